@@ -1,0 +1,42 @@
+// The engine log: two streams (log and error log), one line per call,
+// callable from any thread. Lines go to every registered sink, in the order
+// they were written; a line written off the main thread keeps its place in
+// its own thread's order. Each line is stamped with the frame number and game
+// time the main thread last published.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ud {
+
+enum class LogLevel { Info, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+  std::int64_t frame;  // frame number when written
+  double gameTime;     // game time when written
+  double realTime;     // unscaled seconds since start when written
+};
+
+using LogSink = std::function<void(const LogLine&)>;
+using LogSinkId = int;
+
+// Writes a line to the log / the error log.
+void log(std::string_view text);
+void logError(std::string_view text);
+
+// Sinks are called under the log's lock, so they must not log themselves.
+LogSinkId addLogSink(LogSink sink);
+void removeLogSink(LogSinkId id);
+
+// The frame loop publishes the clock so lines get their stamps.
+void publishLogClock(std::int64_t frame, double gameTime, double realTime);
+
+// Echo lines to stderr (on by default for the game binary, off in tests).
+void setLogEcho(bool on);
+
+}  // namespace ud

@@ -1,0 +1,54 @@
+// Vectors, rotations and the interpolation helpers the game uses.
+//
+// Conventions: left-handed axes (+X right, +Y up, +Z forward), angles in
+// degrees at every interface. Euler angles (x pitch, y heading, z bank)
+// compose as heading after pitch after bank: q = qY(y) * qX(x) * qZ(z).
+// Positive x tips the nose (+Z) down, positive y turns to the right seen from
+// above, positive z rolls the top to the left.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace ud {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;  // glm stores (x, y, z, w); w is the scalar part
+using Mat4 = glm::mat4;
+
+inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kDeg2Rad = kPi / 180.0f;
+inline constexpr float kRad2Deg = 180.0f / kPi;
+
+inline Quat identityQuat() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+
+// Rotation about one axis by degrees, in the left-handed convention above.
+Quat axisAngle(Vec3 axis, float degrees);
+
+// Euler angles in degrees to a rotation: qY(e.y) * qX(e.x) * qZ(e.z).
+Quat fromEuler(Vec3 eulerDegrees);
+// Read back: each angle in [0, 360).
+Vec3 toEuler(Quat q);
+
+// Rotation whose +Z is `forward` and whose +Y is as close to `up` as
+// possible; a zero forward gives the identity.
+Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
+
+float clamp01(float t);
+float lerp(float a, float b, float t);  // t clamped to [0, 1]
+Vec3 lerp(Vec3 a, Vec3 b, float t);     // t clamped to [0, 1]
+// repeat(t, len) = t - floor(t / len) * len, in [0, len).
+float repeat(float t, float length);
+// Shorter-way angle interpolation; the result is not wrapped.
+float lerpAngle(float a, float b, float t);
+// C remainder (sign of the dividend), as std::fmod.
+float fmod(float a, float b);
+// Spherical interpolation along the shorter arc, t clamped to [0, 1].
+Quat slerp(Quat a, Quat b, float t);
+
+// Rotate a vector by a unit quaternion.
+inline Vec3 rotate(Quat q, Vec3 v) { return q * v; }
+
+}  // namespace ud
