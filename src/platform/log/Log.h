@@ -29,9 +29,25 @@ using LogSinkId = int;
 void log(std::string_view text);
 void logError(std::string_view text);
 
-// Sinks are called under the log's lock, so they must not log themselves.
+// Sinks are called under the log's lock, in the order they were added, so
+// they must not log themselves: a line written from inside a sink is dropped
+// (rather than deadlocking), and so is an add or remove made from one. A sink
+// that throws loses that line; the other sinks still get it.
 LogSinkId addLogSink(LogSink sink);
 void removeLogSink(LogSinkId id);
+
+// Returned by addFileSink when the file cannot be opened (an error line
+// saying which file and why is written to the error log).
+inline constexpr LogSinkId kNoLogSink = -1;
+
+// Appends every line, formatted by formatLogLine, to the file at `path`. A
+// file created here gets owner-only permissions (0600). Remove it like any
+// sink; removing it closes the file.
+LogSinkId addFileSink(const std::string& path);
+
+// The plain one-line form used for stderr and log files:
+//   "[frame 12] text" for the log, "[frame 12] error: text" for the error log.
+std::string formatLogLine(const LogLine& line);
 
 // The frame loop publishes the clock so lines get their stamps.
 void publishLogClock(std::int64_t frame, double gameTime, double realTime);
