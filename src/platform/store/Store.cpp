@@ -1,0 +1,421 @@
+#include "platform/store/Store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+namespace ud {
+namespace {
+
+constexpr const char* kFileName = "prefs.sqlite3";
+constexpr const char* kSuffixes[] = {"", "-wal", "-shm"};
+
+std::string errnoText(int err) {
+  return std::generic_category().message(err);
+}
+
+struct DbClose {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalize {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbClose>;
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
+
+// An open file and the statements save() needs, prepared once. The database
+// handle is declared first so it is closed after the statements.
+struct Connection {
+  DbPtr db;
+  StmtPtr begin, commit, rollback, clear, upsert;
+};
+
+// Why opening failed. A corrupt file is moved aside and replaced; anything
+// else (the disk, the directory, a lock) leaves the file alone.
+struct OpenError {
+  bool corrupt = false;
+  std::string reason;
+};
+
+struct Opened {
+  Connection conn;
+  std::map<std::string, std::int32_t, std::less<>> values;
+};
+
+// SQLite result codes that say the file's content is bad, not the disk.
+bool isCorruptCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+OpenError sqliteError(sqlite3* db, int rc) {
+  return {isCorruptCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+}
+
+// Creates `dir` and any missing parents (0700 for each one made here).
+bool makeDirs(const std::string& dir, std::string& reason) {
+  for (std::size_t at = 1; at <= dir.size(); ++at) {
+    if (at != dir.size() && dir[at] != '/') continue;
+    const std::string part = dir.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    reason = errnoText(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    reason = errnoText(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    reason = errnoText(ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
+std::optional<OpenError> exec(sqlite3* db, const char* sql) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return sqliteError(db, rc);
+  return std::nullopt;
+}
+
+std::optional<OpenError> prepare(sqlite3* db, const char* sql, StmtPtr& out) {
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  out.reset(stmt);
+  if (rc != SQLITE_OK) return sqliteError(db, rc);
+  return std::nullopt;
+}
+
+// The table must be exactly (key TEXT PRIMARY KEY, value INTEGER).
+std::optional<OpenError> checkShape(sqlite3* db) {
+  StmtPtr info;
+  if (auto err = prepare(db, "PRAGMA table_info(prefs)", info)) return err;
+  std::vector<std::pair<std::string, int>> columns;  // name, primary-key position
+  int rc;
+  while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+    columns.emplace_back(name ? name : "", sqlite3_column_int(info.get(), 5));
+  }
+  if (rc != SQLITE_DONE) return sqliteError(db, rc);
+  const std::vector<std::pair<std::string, int>> want = {{"key", 1}, {"value", 0}};
+  if (columns != want) return OpenError{true, "table 'prefs' has the wrong columns"};
+  return std::nullopt;
+}
+
+std::optional<OpenError> checkIntegrity(sqlite3* db) {
+  StmtPtr check;
+  if (auto err = prepare(db, "PRAGMA integrity_check(1)", check)) return err;
+  const int rc = sqlite3_step(check.get());
+  if (rc != SQLITE_ROW) return sqliteError(db, rc);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+  const std::string result = text ? text : "";
+  if (result != "ok") return OpenError{true, "integrity check failed: " + result};
+  return std::nullopt;
+}
+
+std::optional<OpenError> loadValues(sqlite3* db, Opened& out) {
+  StmtPtr select;
+  if (auto err = prepare(db, "SELECT key, value FROM prefs", select)) return err;
+  int rc;
+  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    sqlite3_stmt* s = select.get();
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_INTEGER)
+      return OpenError{true, "a row of table 'prefs' is not (text, integer)"};
+    const sqlite3_int64 value = sqlite3_column_int64(s, 1);
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+      return OpenError{true, "a value in table 'prefs' is out of the 32-bit range"};
+    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    out.values.emplace(std::move(key), static_cast<std::int32_t>(value));
+  }
+  if (rc != SQLITE_DONE) return sqliteError(db, rc);
+  return std::nullopt;
+}
+
+// Opens the file, checks it, and reads every value.
+std::optional<OpenError> openFile(const std::string& file, Opened& out) {
+  // Create the file ourselves so it starts owner-only; SQLite gives the
+  // -wal and -shm files the mode of the database file.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return OpenError{errno == EISDIR, errnoText(errno)};
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  for (const char* suffix : kSuffixes) ::chmod((file + suffix).c_str(), 0600);
+
+  sqlite3* raw = nullptr;
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  out.conn.db.reset(raw);
+  if (rc != SQLITE_OK) return sqliteError(raw, rc);
+  sqlite3* db = raw;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 1000);
+  // Closing the last connection checkpoints and deletes the -wal file, even
+  // a garbage one. Until the file has passed its checks, keep it as it is,
+  // so a corrupt store is moved aside whole.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+  // The first statement reads the header: a file that is not a database
+  // fails here.
+  if (auto err = exec(db, "PRAGMA journal_mode=WAL")) return err;
+  if (auto err = exec(db, "PRAGMA synchronous=NORMAL")) return err;
+  if (auto err = checkIntegrity(db)) return err;
+  if (auto err = exec(db,
+                      "CREATE TABLE IF NOT EXISTS prefs ("
+                      "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"))
+    return err;
+  if (auto err = checkShape(db)) return err;
+  if (auto err = loadValues(db, out)) return err;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+  Connection& c = out.conn;
+  if (auto err = prepare(db, "BEGIN IMMEDIATE", c.begin)) return err;
+  if (auto err = prepare(db, "COMMIT", c.commit)) return err;
+  if (auto err = prepare(db, "ROLLBACK", c.rollback)) return err;
+  if (auto err = prepare(db, "DELETE FROM prefs", c.clear)) return err;
+  if (auto err = prepare(db,
+                         "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                         c.upsert))
+    return err;
+  return std::nullopt;
+}
+
+std::string utcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Moves the file and its -wal/-shm files to `<file>.corrupt-<stamp>[-n]`.
+// Returns the new name of the main file, or nullopt (with `reason`).
+std::optional<std::string> moveAside(const std::string& file, std::string& reason) {
+  std::string target = file + ".corrupt-" + utcStamp();
+  for (int n = 2; exists(target); ++n)
+    target = file + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
+  for (const char* suffix : kSuffixes) {
+    const std::string from = file + suffix;
+    if (!exists(from)) continue;
+    if (::rename(from.c_str(), (target + suffix).c_str()) != 0) {
+      reason = errnoText(errno);
+      return std::nullopt;
+    }
+  }
+  return target;
+}
+
+}  // namespace
+
+struct Store::Impl {
+  mutable std::mutex mutex;
+  std::map<std::string, std::int32_t, std::less<>> values;
+  std::set<std::string, std::less<>> dirty;  // keys written since the last save
+  bool clearPending = false;                 // deleteAll since the last save
+  std::optional<Connection> conn;            // empty: in memory, or closed
+  bool closed = false;
+  std::shared_ptr<const Observer> observer;
+
+  bool pending() const { return clearPending || !dirty.empty(); }
+
+  // Writes what is pending in one transaction. Caller holds the mutex, and
+  // the file is open.
+  // On failure returns SQLite's message and leaves everything pending.
+  std::optional<std::string> writePending() {
+    if (!pending()) return std::nullopt;
+    sqlite3* db = conn->db.get();
+    auto run = [&](sqlite3_stmt* stmt) {
+      const int rc = sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+      return rc == SQLITE_DONE;
+    };
+    bool ok = run(conn->begin.get());
+    if (ok && clearPending) ok = run(conn->clear.get());
+    for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
+      sqlite3_stmt* upsert = conn->upsert.get();
+      sqlite3_bind_text(upsert, 1, it->data(), static_cast<int>(it->size()), SQLITE_STATIC);
+      sqlite3_bind_int(upsert, 2, values.at(*it));
+      ok = run(upsert);
+    }
+    if (ok) ok = run(conn->commit.get());
+    if (!ok) {
+      std::string message = sqlite3_errmsg(db);
+      if (const int err = sqlite3_system_errno(db)) message += " (" + errnoText(err) + ")";
+      if (!sqlite3_get_autocommit(db)) run(conn->rollback.get());
+      return message;
+    }
+    dirty.clear();
+    clearPending = false;
+    return std::nullopt;
+  }
+
+  static void notify(const std::shared_ptr<const Observer>& to, std::string_view key,
+                     std::optional<std::int32_t> value) {
+    if (to && *to) (*to)(key, value);
+  }
+};
+
+Store::Store(std::unique_ptr<Impl> impl, std::string path)
+    : impl_(std::move(impl)), path_(std::move(path)) {}
+
+std::unique_ptr<Store> Store::inMemory() {
+  return std::unique_ptr<Store>(new Store(std::make_unique<Impl>(), ""));
+}
+
+std::unique_ptr<Store> Store::open(const std::string& dir) {
+  std::string reason = "no directory given";
+  if (dir.empty() || !makeDirs(dir, reason)) {
+    logError("store: cannot use data directory '" + dir + "': " + reason +
+             "; keeping preferences in memory only");
+    return inMemory();
+  }
+
+  const std::string file = dir + (dir.back() == '/' ? "" : "/") + kFileName;
+  Opened opened;
+  std::optional<OpenError> err = openFile(file, opened);
+  if (err && err->corrupt) {
+    opened = Opened{};  // close the file before moving it
+    std::string moveReason;
+    const auto movedTo = moveAside(file, moveReason);
+    if (!movedTo) {
+      logError("store: '" + file + "' is unreadable or corrupt (" + err->reason +
+               ") and could not be moved aside: " + moveReason +
+               "; keeping preferences in memory only");
+      return inMemory();
+    }
+    logError("store: '" + file + "' is unreadable or corrupt (" + err->reason + "); moved it to '" +
+             *movedTo + "' and started empty");
+    err = openFile(file, opened);
+  }
+  if (err) {
+    logError("store: cannot use data directory '" + dir + "': " + err->reason +
+             "; keeping preferences in memory only");
+    return inMemory();
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->values = std::move(opened.values);
+  impl->conn = std::move(opened.conn);
+  return std::unique_ptr<Store>(new Store(std::move(impl), file));
+}
+
+Store::~Store() {
+  setObserver({});
+  close();
+}
+
+std::int32_t Store::getInt(std::string_view key, std::int32_t defaultValue) const {
+  std::lock_guard lock(impl_->mutex);
+  const auto it = impl_->values.find(key);
+  return it == impl_->values.end() ? defaultValue : it->second;
+}
+
+bool Store::hasKey(std::string_view key) const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->values.find(key) != impl_->values.end();
+}
+
+void Store::setInt(std::string_view key, std::int32_t value) {
+  std::shared_ptr<const Observer> observer;
+  {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->values.find(key);
+    if (it == impl_->values.end())
+      impl_->values.emplace(std::string(key), value);
+    else
+      it->second = value;
+    if (impl_->dirty.find(key) == impl_->dirty.end()) impl_->dirty.emplace(key);
+    observer = impl_->observer;
+  }
+  impl_->notify(observer, key, value);
+}
+
+void Store::deleteAll() {
+  std::shared_ptr<const Observer> observer;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->values.clear();
+    impl_->dirty.clear();
+    impl_->clearPending = true;
+    observer = impl_->observer;
+  }
+  impl_->notify(observer, "*", std::nullopt);
+}
+
+bool Store::save() {
+  std::shared_ptr<const Observer> observer;
+  std::optional<std::string> failure;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->conn) {
+      failure = impl_->writePending();
+    } else if (impl_->closed && impl_->pending()) {
+      failure = "the store is closed; " + std::to_string(impl_->dirty.size()) +
+                " written key(s) stay in memory only";
+    } else {
+      impl_->dirty.clear();  // in memory: nothing to persist
+      impl_->clearPending = false;
+    }
+    observer = impl_->observer;
+  }
+  if (failure) {
+    logError("store: save to '" + path_ + "' failed: " + *failure);
+    return false;
+  }
+  impl_->notify(observer, "", std::nullopt);
+  return true;
+}
+
+void Store::close() {
+  std::shared_ptr<const Observer> observer;
+  std::optional<std::string> failure;
+  bool saved = false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->conn) return;  // in memory, or closed already
+    saved = impl_->pending();
+    failure = impl_->writePending();
+    impl_->conn.reset();
+    impl_->closed = true;
+    observer = impl_->observer;
+  }
+  if (failure) {
+    logError("store: final save to '" + path_ + "' failed, its writes are lost: " + *failure);
+  } else if (saved) {
+    impl_->notify(observer, "", std::nullopt);
+  }
+}
+
+std::map<std::string, std::int32_t> Store::snapshot() const {
+  std::lock_guard lock(impl_->mutex);
+  return {impl_->values.begin(), impl_->values.end()};
+}
+
+void Store::setObserver(Observer observer) {
+  auto shared = observer ? std::make_shared<const Observer>(std::move(observer)) : nullptr;
+  std::lock_guard lock(impl_->mutex);
+  impl_->observer = std::move(shared);
+}
+
+}  // namespace ud
