@@ -62,10 +62,9 @@ TEST(StoreCrashTest, KillAtAnyMomentLeavesTheLastSaveOrLater) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> delayUs(500, 8000);
+  std::uniform_int_distribution<int> delayUs(0, 3000);
 
-  std::int32_t saved = 0;  // highest generation a child reported as saved
-  int roundsWithProgress = 0;
+  std::int32_t saved = 0;  // highest generation known to be saved
   for (int round = 0; round < kKills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
@@ -77,6 +76,12 @@ TEST(StoreCrashTest, KillAtAnyMomentLeavesTheLastSaveOrLater) {
       writeGenerationsForever(dir.path(), fds[1]);
     }
     ::close(fds[1]);
+    // Every fourth kill may land while the child is still opening the file;
+    // the others wait for its first save, so they land mid-loop.
+    if (round % 4 != 0) {
+      pollfd report{fds[0], POLLIN, 0};
+      ASSERT_EQ(::poll(&report, 1, 10000), 1) << "the child never saved";
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
@@ -84,7 +89,9 @@ TEST(StoreCrashTest, KillAtAnyMomentLeavesTheLastSaveOrLater) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exited on its own with " << WEXITSTATUS(status);
     const std::int32_t reported = lastReported(fds[0], saved);
     ::close(fds[0]);
-    if (reported > saved) ++roundsWithProgress;
+    if (round % 4 != 0) {
+      ASSERT_GT(reported, saved);
+    }
     saved = reported;
 
     ud::test::ErrorCapture errors;
@@ -97,8 +104,6 @@ TEST(StoreCrashTest, KillAtAnyMomentLeavesTheLastSaveOrLater) {
     saved = gen;  // the next child starts from here
   }
   EXPECT_TRUE(ud::test::filesStartingWith(dir.path(), "prefs.sqlite3.corrupt").empty());
-  // The kills must have landed mid-work, not always before the first save.
-  EXPECT_GT(roundsWithProgress, kKills / 2);
 }
 
 }  // namespace
