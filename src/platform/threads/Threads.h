@@ -21,10 +21,11 @@ class MainThreadQueue {
   MainThreadQueue(const MainThreadQueue&) = delete;
   MainThreadQueue& operator=(const MainThreadQueue&) = delete;
 
-  // Thread-safe.
+  // Thread-safe. An empty action is ignored.
   void post(std::function<void()> action);
   // Main thread: runs every action posted before the call began, in order.
-  // Actions posted while draining wait for the next drain.
+  // Actions posted while draining wait for the next drain. An action that
+  // throws writes an error line and the rest still run.
   void drain();
   bool empty() const;
 
@@ -34,10 +35,14 @@ class MainThreadQueue {
 };
 
 // A small pool of worker threads, joined on destruction (pending work is
-// finished first; delayed work not yet due is dropped).
+// finished first; delayed work not yet due is dropped, and so is delayed
+// work asked for while the pool shuts down). Delayed work waits on one timer
+// thread, which hands it to the queue when due; work due at the same moment
+// is queued in the order it was asked for. A job that throws writes an error
+// line (its `then` is skipped) and the worker goes on.
 class Workers {
  public:
-  explicit Workers(int threads = 2);
+  explicit Workers(int threads = 2);  // at least one thread
   ~Workers();
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
@@ -47,22 +52,32 @@ class Workers {
   // Runs `work` on a worker after `delay` of real time.
   void runAfter(std::chrono::milliseconds delay, std::function<void()> work);
   // Blocks until every queued and running job (not delayed ones) is done.
+  // Never call it from a job: it would wait for itself.
   void waitIdle();
 
   // Awaitable delay for coroutines: `co_await workers.delay(10000ms);`
-  // resumes the coroutine on a worker thread after the delay.
+  // resumes the coroutine on a worker thread after the delay. It always
+  // suspends, even for a delay of 0, so the code after it always runs on a
+  // worker. If the pool is destroyed before the delay is over, the suspended
+  // coroutine is destroyed (its locals' destructors run) instead of leaking.
   struct DelayAwaiter {
     Workers* workers;
     std::chrono::milliseconds ms;
-    bool await_ready() const noexcept { return ms.count() <= 0 && false; }
+    bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
-      workers->runAfter(ms, [h] { h.resume(); });
+      workers->runAfterOrDrop(
+          ms, [h] { h.resume(); }, [h] { h.destroy(); });
     }
     void await_resume() const noexcept {}
   };
   DelayAwaiter delay(std::chrono::milliseconds ms) { return {this, ms}; }
 
  private:
+  // runAfter, with `dropped` called (on the thread that drops it) instead of
+  // `work` when the pool shuts down before the delay is over.
+  void runAfterOrDrop(std::chrono::milliseconds delay, std::function<void()> work,
+                      std::function<void()> dropped);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
