@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,25 +28,28 @@ struct LogClock {
   std::atomic<double> realTime{0.0};
   std::mutex writer;  // publishers are serialised among themselves only
 
+  // All sequentially consistent, without fences (which ThreadSanitizer
+  // cannot follow): a reader that sees any value of a publish also sees the
+  // odd count that began it, so a torn read always retries. Publishing is
+  // once a frame and lines are few, so the strong ordering costs nothing.
   void publish(std::int64_t f, double g, double r) {
     std::lock_guard lock(writer);
-    seq.fetch_add(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    frame.store(f, std::memory_order_relaxed);
-    gameTime.store(g, std::memory_order_relaxed);
-    realTime.store(r, std::memory_order_relaxed);
-    seq.fetch_add(1, std::memory_order_release);
+    seq.fetch_add(1);
+    frame.store(f);
+    gameTime.store(g);
+    realTime.store(r);
+    seq.fetch_add(1);
   }
 
   void read(LogLine& line) const {
     for (;;) {
-      const std::uint64_t before = seq.load(std::memory_order_acquire);
-      line.frame = frame.load(std::memory_order_relaxed);
-      line.gameTime = gameTime.load(std::memory_order_relaxed);
-      line.realTime = realTime.load(std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_acquire);
-      const std::uint64_t after = seq.load(std::memory_order_relaxed);
+      const std::uint64_t before = seq.load();
+      line.frame = frame.load();
+      line.gameTime = gameTime.load();
+      line.realTime = realTime.load();
+      const std::uint64_t after = seq.load();
       if (before == after && (before & 1u) == 0) return;
+      std::this_thread::yield();  // a publish is half done: let it finish
     }
   }
 };
