@@ -1,5 +1,7 @@
 // A process killed at any moment leaves the state of its last completed save
-// (or a later one), never a damaged file.
+// (or a later one), never a damaged file. Runs under ThreadSanitizer too: the
+// test process has no other threads when it forks, and the child only uses
+// the store until it is killed.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,14 +16,6 @@
 
 #include "StoreTestUtil.h"
 #include "platform/store/Store.h"
-
-#if defined(__SANITIZE_THREAD__)
-#define UD_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define UD_UNDER_TSAN 1
-#endif
-#endif
 
 namespace {
 
@@ -55,9 +49,6 @@ std::int32_t lastReported(int fd, std::int32_t last) {
 }
 
 TEST(StoreCrashTest, KillAtAnyMomentLeavesTheLastSaveOrLater) {
-#ifdef UD_UNDER_TSAN
-  GTEST_SKIP() << "fork and SIGKILL of a child under ThreadSanitizer";
-#endif
   TempDir dir;
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
