@@ -1,0 +1,705 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "platform/core/Colliders.h"
+#include "platform/log/Log.h"
+#include "platform/store/Store.h"
+#include "platform/threads/Threads.h"
+
+namespace ud {
+
+namespace {
+Engine* gCurrent = nullptr;
+constexpr double kTolerance = 1e-6;
+constexpr double kMaxFrame = 1.0 / 3.0;
+constexpr float kGravity = 9.81f;
+}  // namespace
+
+Engine::Engine(Options options) : options_(std::move(options)) {
+  if (gCurrent) throw std::logic_error("only one engine may run at a time");
+  gCurrent = this;
+  random_.seed(options_.seed);
+  if (!options_.store) ownedStore_ = Store::inMemory();
+  registerCoreClasses();
+}
+
+Engine::~Engine() {
+  std::vector<GameObject*> all = roots_;
+  for (GameObject* o : all) destroyNow(*o);
+  for (auto& w : seqWaits_) w.dead = true;
+  gCurrent = nullptr;
+}
+
+Engine& Engine::current() {
+  if (!gCurrent) throw std::logic_error("no engine is running");
+  return *gCurrent;
+}
+
+bool Engine::exists() {
+  return gCurrent != nullptr;
+}
+
+Store& Engine::store() {
+  return options_.store ? *options_.store : *ownedStore_;
+}
+
+void Engine::setTimeScale(double scale) {
+  time_.scale = scale >= 0.0 ? scale : 0.0;
+}
+
+void Engine::setQualityLevel(int level) {
+  app_.qualityLevel = std::clamp(level, 0, AppState::kQualityLevels - 1);
+}
+
+double Engine::madeTime() const {
+  return time_.gameTime;
+}
+
+void Engine::addSystem(EngineSystem* system) {
+  systems_.push_back(system);
+}
+void Engine::removeSystem(EngineSystem* system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+// --- the frame loop ------------------------------------------------------
+
+void Engine::frame(double unscaledDelta) {
+  // 1. Clock.
+  time_.unscaledDelta = unscaledDelta;
+  time_.unscaledTime += unscaledDelta;
+  time_.delta = std::min(unscaledDelta, kMaxFrame) * time_.scale;
+  time_.gameTime += time_.delta;
+  ++time_.frame;
+  publishLogClock(time_.frame, time_.gameTime, time_.unscaledTime);
+
+  // 2. Actions posted from other threads.
+  if (options_.mainQueue) {
+    try {
+      options_.mainQueue->drain();
+    } catch (...) {
+      reportFailure(nullptr, "main-thread action", std::current_exception());
+    }
+  }
+
+  // 3. Start steps.
+  runStarts();
+
+  // 4. Input.
+  input_.keysDown = std::move(input_.pendingKeys);
+  input_.pendingKeys.clear();
+  input_.touchCount = input_.pendingTouchCount;
+  input_.acceleration = input_.pendingAcceleration;
+  for (EngineSystem* s : systems_) s->input(*this);
+  input_.pendingPointer.clear();
+
+  // 5. Physics steps on the fixed-step clock, never ahead of game time.
+  while (fixedClock_ + time_.fixedStep <= time_.gameTime + kTolerance) {
+    fixedClock_ += time_.fixedStep;
+    physicsStep();
+  }
+
+  // 6. Frame steps, then animation.
+  runStarts();
+  runPhase(frameList_, kStepFrame, &Component::onFrame, "frame step");
+  for (EngineSystem* s : systems_) s->afterFrameStep(*this);
+
+  // 7. Scheduled work.
+  runStarts();
+  scheduler_.runDue(time_.gameTime, time_.frame, [this](Component* c, const OpInfo& op) {
+    guarded(c, op.name, [&] { op.call(*c, nullptr); });
+  });
+  runSequenceWaits();
+  tweens_.advance(time_.gameTime, time_.frame, [this](const Tweens::Completion& done) {
+    guarded(nullptr, "tween completion", [&] { done(); });
+  });
+
+  // 8. Late frame steps.
+  runStarts();
+  runPhase(lateList_, kStepLate, &Component::onLateFrame, "late frame step");
+
+  // 9. End of frame.
+  destroyMarked();
+  for (EngineSystem* s : systems_) s->endOfFrame(*this);
+  if (loadRequested_) {
+    loadRequested_ = false;
+    std::string name = std::move(pendingLoad_);
+    loadSceneNow(name);
+  }
+}
+
+void Engine::physicsStep() {
+  double frameDelta = time_.delta;
+  double frameTime = time_.gameTime;
+  time_.inPhysicsStep = true;
+  time_.delta = time_.fixedStep;
+  time_.gameTime = fixedClock_;
+
+  runStarts();
+  runPhase(physicsList_, kStepPhysics, &Component::onPhysics, "physics step");
+  float dt = static_cast<float>(time_.fixedStep);
+  for (Rigidbody* b : bodies_) {
+    if (!b->useGravity || !b->isActiveAndEnabled()) continue;
+    b->velocity.y -= kGravity * dt;
+    GameObject& o = b->gameObject();
+    o.setPosition(o.position() + b->velocity * dt);
+  }
+  syncColliders();
+  deliverContacts(physics_.step());
+
+  time_.inPhysicsStep = false;
+  time_.delta = frameDelta;
+  time_.gameTime = frameTime;
+}
+
+void Engine::runStarts() {
+  while (!startQueue_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(startQueue_);
+    std::sort(batch.begin(), batch.end(),
+              [](const Component* a, const Component* b) { return a->sortKey_ < b->sortKey_; });
+    for (Component* c : batch) {
+      c->startQueued_ = false;
+      if (!c->live_ || c->started_ || c->object_->destroying_) continue;
+      c->started_ = true;
+      guarded(c, "start", [c] { c->onStart(); });
+    }
+  }
+}
+
+void Engine::rebuildLists() {
+  std::size_t keep = 0;
+  for (Component* c : live_) {
+    if (c->live_) {
+      live_[keep++] = c;
+    } else {
+      c->inLiveVec_ = false;
+    }
+  }
+  live_.resize(keep);
+  std::sort(live_.begin(), live_.end(),
+            [](const Component* a, const Component* b) { return a->sortKey_ < b->sortKey_; });
+  physicsList_.clear();
+  frameList_.clear();
+  lateList_.clear();
+  quitList_.clear();
+  for (Component* c : live_) {
+    std::uint8_t s = c->info_->steps;
+    if (s & kStepPhysics) physicsList_.push_back(c);
+    if (s & kStepFrame) frameList_.push_back(c);
+    if (s & kStepLate) lateList_.push_back(c);
+    if (s & kStepQuit) quitList_.push_back(c);
+  }
+  listsDirty_ = false;
+}
+
+void Engine::runPhase(std::vector<Component*>& list, std::uint8_t, void (Component::*step)(),
+                      const char* name) {
+  if (listsDirty_) rebuildLists();
+  // Components switched on during this phase join at the next one (after
+  // their start step); the list itself is not rebuilt while we walk it.
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c->live_ || !c->started_ || c->object_->destroying_) continue;
+    guarded(c, name, [c, step] { (c->*step)(); });
+  }
+}
+
+void Engine::componentLiveChanged(Component& c) {
+  bool want = c.enabled_ && c.object_->activeInHierarchy_ && c.object_->inScene_ && !c.deleting_;
+  if (want == c.live_) return;
+  c.live_ = want;
+  listsDirty_ = true;
+  if (want) {
+    if (!c.inLiveVec_) {
+      live_.push_back(&c);
+      c.inLiveVec_ = true;
+    }
+    if (!c.started_) queueStart(c);
+    guarded(&c, "enable", [&c] { c.onEnable(); });
+  } else {
+    guarded(&c, "disable", [&c] { c.onDisable(); });
+  }
+}
+
+void Engine::queueStart(Component& c) {
+  if (c.startQueued_) return;
+  c.startQueued_ = true;
+  startQueue_.push_back(&c);
+}
+
+// --- failures ------------------------------------------------------------
+
+void Engine::reportFailure(Component* c, std::string_view step, std::exception_ptr error) {
+  std::string who = c ? c->className() + " on " + c->gameObject().path() : std::string("engine");
+  std::string what;
+  try {
+    std::rethrow_exception(error);
+  } catch (const MissingReference& m) {
+    if (!m.name.empty()) {
+      what = m.name + " is empty";
+    } else if (const FieldInfo* f = c ? c->classInfo().fieldAt(*c, m.address) : nullptr) {
+      what = f->name + " is empty";
+    } else {
+      what = "a reference is empty";
+    }
+  } catch (const FieldError& e) {
+    what = e.message;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown failure";
+  }
+  logError(who + ": " + what + " (" + std::string(step) + " ended)");
+}
+
+// --- objects -------------------------------------------------------------
+
+void Engine::addRoot(GameObject* o) {
+  roots_.push_back(o);
+}
+
+void Engine::removeRoot(GameObject* o) {
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+}
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+  // Objects are owned by the engine and deleted by destroyNow.
+  auto* o = new GameObject(*this, std::move(name));
+  o->sceneOrder_ = nextSceneOrder();
+  o->inScene_ = building_ == 0 && (!parent || parent->inScene_);
+  o->parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(o);
+  } else {
+    addRoot(o);
+  }
+  ++objectCount_;
+  if (o->inScene_ && (!parent || parent->activeInHierarchy_)) o->setActiveInHierarchy(true);
+  return *o;
+}
+
+void Engine::activate(GameObject& root) {
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.inScene_ = true;
+    o.worldDirty_ = true;
+    for (GameObject* c : o.children_) mark(*c);
+  };
+  mark(root);
+  bool want =
+      root.activeSelf_ && !root.destroying_ && (!root.parent_ || root.parent_->activeInHierarchy_);
+  if (want) root.setActiveInHierarchy(true);
+}
+
+GameObject* Engine::instantiate(const TemplateName& name, GameObject* parent) {
+  if (!templateLoader_) {
+    logError("cannot build template '" + name.name + "': no template loader");
+    return nullptr;
+  }
+  std::string error;
+  beginBuild();
+  GameObject* root = templateLoader_(*this, name.name, parent, error);
+  endBuild();
+  if (!root) {
+    logError("cannot build template '" + name.name + "': " + error);
+    return nullptr;
+  }
+  activate(*root);
+  return root;
+}
+
+GameObject* Engine::instantiate(const TemplateName& name, Vec3 position, Quat rotation) {
+  if (!templateLoader_) {
+    logError("cannot build template '" + name.name + "': no template loader");
+    return nullptr;
+  }
+  std::string error;
+  beginBuild();
+  GameObject* root = templateLoader_(*this, name.name, nullptr, error);
+  endBuild();
+  if (!root) {
+    logError("cannot build template '" + name.name + "': " + error);
+    return nullptr;
+  }
+  root->setPositionAndRotation(position, rotation);
+  activate(*root);
+  return root;
+}
+
+void Engine::destroy(GameObject& object, double delay) {
+  if (delay > 0.0) {
+    ObjectRef ref = object.ref();
+    scheduler_.scheduleAction(
+        [this, ref] {
+          if (GameObject* o = ref.get()) destroy(*o, 0.0);
+        },
+        madeTime() + delay, time_.frame);
+    return;
+  }
+  if (object.destroying_) return;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.destroying_ = true;
+    for (GameObject* c : o.children_) mark(*c);
+  };
+  mark(object);
+  toDestroy_.push_back(&object);
+}
+
+void Engine::destroyMarked() {
+  while (!toDestroy_.empty()) {
+    std::vector<ObjectRef> batch;
+    for (GameObject* o : toDestroy_) batch.push_back(o->ref());
+    toDestroy_.clear();
+    for (const ObjectRef& r : batch)
+      if (GameObject* o = r.get()) destroyNow(*o);
+  }
+}
+
+void Engine::destroyNow(GameObject& object) {
+  // Leave the hierarchy first so the disable steps see a consistent tree.
+  std::vector<GameObject*> subtree;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    subtree.push_back(&o);
+    for (GameObject* c : o.children_) collect(*c);
+  };
+  collect(object);
+  for (GameObject* o : subtree) {
+    o->destroying_ = true;
+    for (auto& c : o->components_) {
+      c->deleting_ = true;
+      if (c->live_) {
+        c->live_ = false;
+        listsDirty_ = true;
+        guarded(c.get(), "disable", [&] { c->onDisable(); });
+      }
+      endSequences(*c);
+    }
+  }
+  for (GameObject* o : subtree)
+    for (auto& c : o->components_) {
+      if (c->created_) guarded(c.get(), "destroyed", [&] { c->onDestroyed(); });
+      scheduler_.cancelAll(*c);
+    }
+  // Drop every pointer the engine holds to these components.
+  auto dying = [](const Component* c) { return c->deleting_; };
+  live_.erase(std::remove_if(live_.begin(), live_.end(), dying), live_.end());
+  startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dying),
+                    startQueue_.end());
+  bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(), dying), bodies_.end());
+  physicsList_.clear();
+  frameList_.clear();
+  lateList_.clear();
+  quitList_.clear();
+  listsDirty_ = true;
+
+  if (object.parent_) {
+    auto& sib = object.parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
+  } else {
+    removeRoot(&object);
+  }
+  toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(),
+                                  [&](GameObject* o) {
+                                    return std::find(subtree.begin(), subtree.end(), o) !=
+                                           subtree.end();
+                                  }),
+                   toDestroy_.end());
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* o = *it;
+    o->children_.clear();
+    o->components_.clear();
+    --objectCount_;
+    delete o;
+  }
+}
+
+void Engine::dontDestroyOnLoad(GameObject& object) {
+  if (object.parent_) {
+    logError("only a root object can survive scene loads: " + object.path());
+    return;
+  }
+  object.persistent_ = true;
+}
+
+void Engine::forEachObject(const std::function<void(GameObject&)>& fn) const {
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    fn(o);
+    for (std::size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
+  };
+  for (std::size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+GameObject* Engine::find(std::string_view path) const {
+  auto slash = path.find('/');
+  std::string_view rootName = path.substr(0, slash);
+  for (GameObject* r : roots_) {
+    if (r->name_ != rootName || r->destroying_) continue;
+    if (slash == std::string_view::npos) return r;
+    if (GameObject* o = r->findPath(path.substr(slash + 1))) return o;
+  }
+  return nullptr;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+  GameObject* found = nullptr;
+  forEachObject([&](GameObject& o) {
+    if (!found && o.activeInHierarchy_ && !o.destroying_ && o.tag_ == tag) found = &o;
+  });
+  return found;
+}
+
+// --- scenes --------------------------------------------------------------
+
+void Engine::loadScene(std::string name) {
+  pendingLoad_ = std::move(name);
+  loadRequested_ = true;
+}
+
+void Engine::setLoaders(SceneLoader scenes, TemplateLoader templates) {
+  sceneLoader_ = std::move(scenes);
+  templateLoader_ = std::move(templates);
+}
+
+void Engine::unloadScene() {
+  std::vector<GameObject*> old = roots_;
+  for (GameObject* o : old)
+    if (!o->persistent_) destroyNow(*o);
+  toDestroy_.clear();
+  for (EngineSystem* s : systems_) s->sceneUnloaded(*this);
+}
+
+std::string Engine::loadSceneNow(const std::string& name) {
+  if (!sceneLoader_) {
+    logError("cannot load scene '" + name + "': no scene loader");
+    return "no scene loader";
+  }
+  std::string error;
+  std::unique_ptr<ScenePlan> plan = sceneLoader_(*this, name, error);
+  if (!plan) {
+    logError("cannot load scene '" + name + "': " + error);
+    return error;
+  }
+  unloadScene();
+  activeScene_ = name;
+  error = plan->build(*this);
+  if (!error.empty()) logError("scene '" + name + "' built with errors: " + error);
+  trace({{"kind", "scene"}, {"name", name}});
+  return error;
+}
+
+// --- physics glue --------------------------------------------------------
+
+void Engine::objectMoved(GameObject& o) {
+  moved_.push_back(o.ref());
+}
+
+static BodyId bodyIdOf(const Collider& c) {
+  GameObject* b = c.bodyObject();
+  if (!b) return kNoBody;
+  auto* body = b->getComponent<Rigidbody>();
+  return body && body->enabled() ? b->ref().key().index : kNoBody;
+}
+
+void Engine::colliderChanged(Collider& c) {
+  bool on = c.live_ && !c.deleting_;
+  if (c.id_ == kNoCollider) {
+    if (!on) return;
+    c.id_ = physics_.add(c.worldShape(), c.isTrigger, bodyIdOf(c));
+    if (colliders_.size() <= c.id_) colliders_.resize(c.id_ + 1, nullptr);
+    colliders_[c.id_] = &c;
+    return;
+  }
+  physics_.setBody(c.id_, bodyIdOf(c));
+  physics_.setTrigger(c.id_, c.isTrigger);
+  if (on) physics_.move(c.id_, c.worldShape());
+  physics_.setEnabled(c.id_, on);
+}
+
+void Engine::colliderRemoved(Collider& c) {
+  if (c.id_ == kNoCollider) return;
+  physics_.remove(c.id_);
+  colliders_[c.id_] = nullptr;
+  c.id_ = kNoCollider;
+}
+
+void Engine::bodyChanged(Rigidbody& b) {
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &b), bodies_.end());
+  if (b.live_ && !b.deleting_) bodies_.push_back(&b);
+  std::vector<Collider*> cols;
+  b.gameObject().getComponentsInChildren(cols);
+  for (Collider* c : cols)
+    if (c->live_) colliderChanged(*c);
+}
+
+void Engine::syncColliders() {
+  for (const ObjectRef& r : moved_) {
+    GameObject* o = r.get();
+    if (!o) continue;
+    o->movedQueued_ = false;
+    for (auto& comp : o->components_)
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->id_ != kNoCollider && c->live_)
+        physics_.move(c->id_, c->worldShape());
+  }
+  moved_.clear();
+}
+
+void Engine::deliverTo(GameObject& object, Collider& other) {
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (!(c->info_->steps & kStepTrigger) || !c->isActiveAndEnabled()) continue;
+    guarded(c, "trigger contact", [c, &other] { c->onTriggerEnter(other); });
+  }
+}
+
+void Engine::deliverContacts(const std::vector<ColliderPair>& pairs) {
+  if (pairs.empty()) return;
+  struct Contact {
+    Ref<Collider> a, b;
+    std::uint64_t ka, kb;
+  };
+  std::vector<Contact> contacts;
+  contacts.reserve(pairs.size());
+  for (const ColliderPair& p : pairs) {
+    Collider* a = p.a < colliders_.size() ? colliders_[p.a] : nullptr;
+    Collider* b = p.b < colliders_.size() ? colliders_[p.b] : nullptr;
+    if (!a || !b) continue;
+    if (b->gameObject().sceneOrder() < a->gameObject().sceneOrder()) std::swap(a, b);
+    contacts.push_back({Ref<Collider>(a), Ref<Collider>(b), a->gameObject().sceneOrder(),
+                        b->gameObject().sceneOrder()});
+  }
+  std::sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
+    return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb;
+  });
+  auto usable = [](Collider* c) { return c && c->isActiveAndEnabled(); };
+  for (const Contact& k : contacts) {
+    Collider* a = k.a.get();
+    Collider* b = k.b.get();
+    if (!usable(a) || !usable(b)) continue;
+    deliverTo(a->gameObject(), *b);
+    if (GameObject* body = a->bodyObject(); body && body != &a->gameObject()) deliverTo(*body, *b);
+    if (!usable(a) || !usable(b)) continue;
+    deliverTo(b->gameObject(), *a);
+    if (GameObject* body = b->bodyObject(); body && body != &b->gameObject()) deliverTo(*body, *a);
+  }
+}
+
+// --- sequences -----------------------------------------------------------
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+  Engine::current().waitSeconds(h, seconds);
+}
+void WaitFrame::await_suspend(Sequence::Handle h) const {
+  Engine::current().waitFrame(h);
+}
+
+void Engine::registerSequence(Component& owner, Sequence::Handle h) {
+  h.promise().owner = &owner;
+  owner.sequences_.push_back(h);
+  runSequence(h);
+}
+
+void Engine::runSequence(Sequence::Handle h) {
+  auto& p = h.promise();
+  p.running = true;
+  h.resume();
+  p.running = false;
+  bool failed = static_cast<bool>(p.error);
+  if (failed) reportFailure(p.owner, "sequence", p.error);
+  if (h.done() || p.stopped || failed) {
+    forgetSequence(h);
+    auto& list = p.owner->sequences_;
+    list.erase(std::remove(list.begin(), list.end(), h), list.end());
+    h.destroy();
+  }
+}
+
+void Engine::waitSeconds(Sequence::Handle h, double seconds) {
+  if (h.promise().stopped) return;  // ends here; runSequence destroys it
+  seqWaits_.push_back({madeTime() + seconds - kTolerance, ++seqCounter_, time_.frame, h});
+}
+
+void Engine::waitFrame(Sequence::Handle h) {
+  if (h.promise().stopped) return;
+  // Due at once, but made this frame: resumes in the next frame.
+  seqWaits_.push_back({-1e300, ++seqCounter_, time_.frame, h});
+}
+
+void Engine::forgetSequence(Sequence::Handle h) {
+  for (auto& w : seqWaits_)
+    if (w.handle == h) w.dead = true;
+}
+
+void Engine::endSequences(Component& c) {
+  std::vector<Sequence::Handle> keep;
+  for (Sequence::Handle h : c.sequences_) {
+    if (h.promise().running) {
+      h.promise().stopped = true;  // finishes its step, ends at its next wait
+      keep.push_back(h);
+      continue;
+    }
+    forgetSequence(h);
+    h.destroy();
+  }
+  c.sequences_ = std::move(keep);
+}
+
+void Engine::runSequenceWaits() {
+  std::vector<std::size_t> due;
+  for (std::size_t i = 0; i < seqWaits_.size(); ++i) {
+    const SeqWait& w = seqWaits_[i];
+    if (!w.dead && w.madeFrame < time_.frame && w.due <= time_.gameTime) due.push_back(i);
+  }
+  std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+    const SeqWait& x = seqWaits_[a];
+    const SeqWait& y = seqWaits_[b];
+    return x.due != y.due ? x.due < y.due : x.seq < y.seq;
+  });
+  for (std::size_t i : due) {
+    if (seqWaits_[i].dead) continue;
+    seqWaits_[i].dead = true;
+    runSequence(seqWaits_[i].handle);
+  }
+  seqWaits_.erase(
+      std::remove_if(seqWaits_.begin(), seqWaits_.end(), [](const SeqWait& w) { return w.dead; }),
+      seqWaits_.end());
+}
+
+// --- application ---------------------------------------------------------
+
+bool Engine::openUrl(std::string_view url) {
+  auto lower = [](std::string_view s) {
+    std::string r(s);
+    for (char& ch : r) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return r;
+  };
+  auto colon = url.find(':');
+  std::string scheme = colon == std::string_view::npos ? "" : lower(url.substr(0, colon));
+  bool schemeOk = scheme == "http" || scheme == "https" || scheme == "market";
+  bool clean = std::none_of(url.begin(), url.end(), [](char ch) {
+    return static_cast<unsigned char>(ch) < 0x21 || ch == 0x7f;
+  });
+  if (!schemeOk || !clean || url.size() <= colon + 1) {
+    logError("refused to open '" + std::string(url) +
+             "': only http, https and market addresses open");
+    return false;
+  }
+  std::string u(url);
+  app_.openedUrls.push_back(u);
+  trace({{"kind", "open"}, {"url", u}});
+  if (urlOpener_) urlOpener_(u);
+  return true;
+}
+
+void Engine::runApplicationQuit() {
+  if (listsDirty_) rebuildLists();
+  std::vector<Component*> list = quitList_;
+  for (Component* c : list)
+    if (c->isActiveAndEnabled()) guarded(c, "application quit", [c] { c->onApplicationQuit(); });
+  store().save();
+}
+
+}  // namespace ud

@@ -1,0 +1,26 @@
+#include "platform/core/Handle.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+namespace ud {
+
+SlotTable<GameObject>& objectSlots() {
+  static SlotTable<GameObject> table;
+  return table;
+}
+
+SlotTable<Component>& componentSlots() {
+  static SlotTable<Component> table;
+  return table;
+}
+
+void throwMissing(const void* address, std::string_view name) {
+  throw MissingReference{address, std::string(name)};
+}
+
+ObjectRef::ObjectRef(GameObject* object) {
+  if (object) key_ = object->ref().key();
+}
+
+}  // namespace ud

@@ -1,0 +1,156 @@
+#include "platform/core/Scheduler.h"
+
+#include <algorithm>
+
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Component.h"
+
+namespace ud {
+
+namespace {
+// Min-heap on (due, seq).
+bool later(const auto& a, const auto& b) {
+  return a.due > b.due || (a.due == b.due && a.seq > b.seq);
+}
+// A call of S seconds is over at the first frame whose game time has moved
+// at least S - 1 microsecond past the time it was made.
+constexpr double kTolerance = 1e-6;
+}  // namespace
+
+std::uint32_t Scheduler::allocate() {
+  std::uint32_t id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+  } else {
+    id = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  entries_[id].alive = true;
+  ++live_;
+  return id;
+}
+
+void Scheduler::release(std::uint32_t id) {
+  Entry& e = entries_[id];
+  e = Entry{};
+  free_.push_back(id);
+}
+
+void Scheduler::push(double due, std::uint32_t id) {
+  heap_.push_back({due, ++seq_, id});
+  std::push_heap(heap_.begin(), heap_.end(), [](auto& a, auto& b) { return later(a, b); });
+}
+
+void Scheduler::schedule(Component& target, const OpInfo& op, double due, double interval,
+                         std::int64_t madeFrame) {
+  std::uint32_t id = allocate();
+  Entry& e = entries_[id];
+  e.target = target.ref();
+  e.op = &op;
+  e.interval = interval;
+  e.madeFrame = madeFrame;
+  target.pendingCalls_.push_back(id);
+  push(due - kTolerance, id);
+}
+
+void Scheduler::scheduleAction(std::function<void()> action, double due, std::int64_t madeFrame) {
+  std::uint32_t id = allocate();
+  Entry& e = entries_[id];
+  e.action = std::move(action);
+  e.madeFrame = madeFrame;
+  push(due - kTolerance, id);
+}
+
+void Scheduler::forget(Component& c, std::uint32_t id) {
+  auto& v = c.pendingCalls_;
+  auto it = std::find(v.begin(), v.end(), id);
+  if (it != v.end()) {
+    *it = v.back();
+    v.pop_back();
+  }
+}
+
+void Scheduler::cancel(Component& target, std::string_view op) {
+  auto& v = target.pendingCalls_;
+  for (std::size_t i = 0; i < v.size();) {
+    Entry& e = entries_[v[i]];
+    if (e.op && e.op->name == op) {
+      e.alive = false;  // the heap item is dropped when it comes up
+      --live_;
+      v[i] = v.back();
+      v.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+void Scheduler::cancelAll(Component& target) {
+  for (std::uint32_t id : target.pendingCalls_) {
+    entries_[id].alive = false;
+    --live_;
+  }
+  target.pendingCalls_.clear();
+}
+
+bool Scheduler::pending(const Component& target, std::string_view op) const {
+  for (std::uint32_t id : target.pendingCalls_) {
+    const Entry& e = entries_[id];
+    if (e.alive && e.op && e.op->name == op) return true;
+  }
+  return false;
+}
+
+void Scheduler::runDue(double now, std::int64_t frame,
+                       const std::function<void(Component*, const OpInfo&)>& run) {
+  auto cmp = [](auto& a, auto& b) { return later(a, b); };
+  while (!heap_.empty() && heap_.front().due <= now) {
+    std::pop_heap(heap_.begin(), heap_.end(), cmp);
+    HeapItem item = heap_.back();
+    heap_.pop_back();
+    Entry& e = entries_[item.entry];
+    if (!e.alive) {
+      release(item.entry);
+      continue;
+    }
+    if (e.madeFrame >= frame) {
+      // Made in this very frame: it waits for the next one.
+      deferred_.push_back(item);
+      continue;
+    }
+    if (e.action) {
+      auto action = std::move(e.action);
+      e.alive = false;
+      --live_;
+      release(item.entry);
+      action();
+      continue;
+    }
+    Component* target = e.target.get();
+    const OpInfo* op = e.op;
+    if (!target) {  // its component was destroyed
+      --live_;
+      release(item.entry);
+      continue;
+    }
+    if (e.interval > 0.0) {
+      // Repeating: next run one interval after this one was due.
+      e.madeFrame = frame;
+      push(item.due + e.interval, item.entry);
+    } else {
+      e.alive = false;
+      --live_;
+      forget(*target, item.entry);
+      release(item.entry);
+    }
+    run(target, *op);
+  }
+  for (const HeapItem& item : deferred_) {
+    heap_.push_back(item);
+    std::push_heap(heap_.begin(), heap_.end(), cmp);
+  }
+  deferred_.clear();
+}
+
+}  // namespace ud

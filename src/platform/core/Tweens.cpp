@@ -1,0 +1,140 @@
+#include "platform/core/Tweens.h"
+
+#include <algorithm>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+
+namespace ud {
+
+namespace {
+// Same end rule as waits: a tween of S seconds ends at the first frame whose
+// game time has moved at least S - 1 microsecond past its start.
+constexpr double kTolerance = 1e-6;
+}  // namespace
+
+void Tweens::add(Tween t) {
+  const Engine& e = Engine::current();
+  t.start = e.madeTime();
+  t.madeFrame = e.time().frame;
+  (advancing_ ? added_ : tweens_).push_back(std::move(t));
+}
+
+void Tweens::move(GameObject& o, Vec3 to, double duration, Completion done) {
+  Tween t{};
+  t.kind = TweenKind::Position;
+  t.object = o.ref();
+  t.from = o.position();
+  t.to = to;
+  t.duration = duration;
+  t.done = std::move(done);
+  add(std::move(t));
+}
+
+void Tweens::moveLocal(GameObject& o, Vec3 to, double duration, Completion done) {
+  Tween t{};
+  t.kind = TweenKind::LocalPosition;
+  t.object = o.ref();
+  t.from = o.localPosition();
+  t.to = to;
+  t.duration = duration;
+  t.done = std::move(done);
+  add(std::move(t));
+}
+
+void Tweens::rotateLocal(GameObject& o, Vec3 toEuler, double duration, Completion done) {
+  Tween t{};
+  t.kind = TweenKind::LocalRotation;
+  t.object = o.ref();
+  t.qFrom = o.localRotation();
+  t.qTo = fromEuler(toEuler);
+  t.to = toEuler;
+  t.duration = duration;
+  t.done = std::move(done);
+  add(std::move(t));
+}
+
+void Tweens::scale(GameObject& o, Vec3 to, double duration, Completion done) {
+  Tween t{};
+  t.kind = TweenKind::Scale;
+  t.object = o.ref();
+  t.from = o.localScale();
+  t.to = to;
+  t.duration = duration;
+  t.done = std::move(done);
+  add(std::move(t));
+}
+
+void Tweens::animateFloat(Component& c, FloatGetter get, FloatSetter set, float to, double duration,
+                          Completion done) {
+  Tween t{};
+  t.kind = TweenKind::Float;
+  t.component = c.ref();
+  t.set = set;
+  t.from = Vec3(get(c), 0, 0);
+  t.to = Vec3(to, 0, 0);
+  t.duration = duration;
+  t.done = std::move(done);
+  add(std::move(t));
+}
+
+void Tweens::advance(double now, std::int64_t frame,
+                     const std::function<void(const Completion&)>& runCompletion) {
+  advancing_ = true;
+  std::size_t n = tweens_.size();
+  std::size_t keep = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Tween& t = tweens_[i];
+    if (t.madeFrame >= frame) {
+      if (keep != i) tweens_[keep] = std::move(t);
+      ++keep;
+      continue;
+    }
+    double elapsed = now - t.start;
+    bool finished = t.duration <= 0.0 || elapsed >= t.duration - kTolerance;
+    float k =
+        finished ? 1.0f : ease(static_cast<float>(std::clamp(elapsed / t.duration, 0.0, 1.0)));
+    bool targetAlive = true;
+    if (t.kind == TweenKind::Float) {
+      Component* c = t.component.get();
+      if (c)
+        t.set(*c, finished ? t.to.x : t.from.x + (t.to.x - t.from.x) * k);
+      else
+        targetAlive = false;
+    } else if (GameObject* o = t.object.get()) {
+      switch (t.kind) {
+        case TweenKind::Position:
+          o->setPosition(finished ? t.to : t.from + (t.to - t.from) * k);
+          break;
+        case TweenKind::LocalPosition:
+          o->setLocalPosition(finished ? t.to : t.from + (t.to - t.from) * k);
+          break;
+        case TweenKind::LocalRotation:
+          o->setLocalRotation(finished ? t.qTo : slerp(t.qFrom, t.qTo, k));
+          break;
+        case TweenKind::Scale:
+          o->setLocalScale(finished ? t.to : t.from + (t.to - t.from) * k);
+          break;
+        case TweenKind::Float:
+          break;
+      }
+    } else {
+      targetAlive = false;
+    }
+    if (!targetAlive) continue;  // ends silently
+    if (finished) {
+      if (t.done) runCompletion(t.done);
+      continue;
+    }
+    if (keep != i) tweens_[keep] = std::move(t);
+    ++keep;
+  }
+  // Tweens made by completions join after the ones still running.
+  tweens_.resize(keep);
+  for (auto& t : added_) tweens_.push_back(std::move(t));
+  added_.clear();
+  advancing_ = false;
+}
+
+}  // namespace ud
