@@ -85,6 +85,11 @@ bool makeDirs(const std::string& dir, std::string& reason) {
   return true;
 }
 
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::optional<OpenError> exec(sqlite3* db, const char* sql) {
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return sqliteError(db, rc);
@@ -151,7 +156,14 @@ std::optional<OpenError> openFile(const std::string& file, Opened& out) {
   // Create the file ourselves so it starts owner-only; SQLite gives the
   // -wal and -shm files the mode of the database file.
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return OpenError{errno == EISDIR, errnoText(errno)};
+  if (fd < 0) {
+    // A file that is there but cannot be opened is unreadable; no file and
+    // no way to create one is the directory's fault.
+    const int err = errno;
+    const bool unreadable = exists(file) && (err == EISDIR || err == ELOOP || err == EACCES ||
+                                             err == EPERM || err == ENXIO);
+    return OpenError{unreadable, errnoText(err)};
+  }
   ::fchmod(fd, 0600);
   ::close(fd);
   for (const char* suffix : kSuffixes) ::chmod((file + suffix).c_str(), 0600);
@@ -202,11 +214,6 @@ std::string utcStamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
   return buf;
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Moves the file and its -wal/-shm files to `<file>.corrupt-<stamp>[-n]`.
@@ -261,7 +268,10 @@ struct Store::Impl {
     if (ok) ok = run(conn->commit.get());
     if (!ok) {
       std::string message = sqlite3_errmsg(db);
-      if (const int err = sqlite3_system_errno(db)) message += " (" + errnoText(err) + ")";
+      const int code = sqlite3_errcode(db) & 0xff;
+      const int err = sqlite3_system_errno(db);
+      if ((code == SQLITE_IOERR || code == SQLITE_FULL) && err != 0)
+        message += " (" + errnoText(err) + ")";
       if (!sqlite3_get_autocommit(db)) run(conn->rollback.get());
       return message;
     }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -123,6 +124,8 @@ const BadFile kBadFiles[] = {
      }},
     {"DirectoryInItsPlace",
      [](const std::string& file) { ASSERT_EQ(::mkdir(file.c_str(), 0700), 0); }},
+    {"SymlinkLoop",
+     [](const std::string& file) { ASSERT_EQ(::symlink(file.c_str(), file.c_str()), 0); }},
 };
 
 class StoreBadFileTest : public ::testing::TestWithParam<BadFile> {};
