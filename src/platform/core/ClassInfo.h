@@ -331,6 +331,8 @@ struct ClassInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::vector<DataCheck> checks;
+  // The class's single instance, when it declares one.
+  std::function<Component*()> single;
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
@@ -406,6 +408,13 @@ class ClassBuilder {
                            (static_cast<T&>(c).*fn)(a && a->is_string() ? a->get<std::string>()
                                                                         : std::string());
                          }});
+    return *this;
+  }
+
+  // Names the class's single instance (for the driver and button bindings).
+  ClassBuilder& single(const Single<T>& instance) {
+    const Single<T>* p = &instance;
+    info_.single = [p]() -> Component* { return p->get(); };
     return *this;
   }
 

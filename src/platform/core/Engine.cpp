@@ -444,6 +444,17 @@ GameObject* Engine::find(std::string_view path) const {
   return nullptr;
 }
 
+Component* Engine::liveComponent(std::string_view className) const {
+  if (const ClassInfo* info = Registry::instance().find(className); info && info->single)
+    if (Component* c = info->single()) return c;
+  Component* found = nullptr;
+  forEachObject([&](GameObject& o) {
+    if (found || !o.activeInHierarchy_ || o.destroying_) return;
+    if (Component* c = o.getComponent(className)) found = c;
+  });
+  return found;
+}
+
 GameObject* Engine::findWithTag(std::string_view tag) const {
   GameObject* found = nullptr;
   forEachObject([&](GameObject& o) {

@@ -149,6 +149,9 @@ class Engine {
     return found;
   }
   void forEachObject(const std::function<void(GameObject&)>& fn) const;
+  // The live component of a class: its single instance, else the first
+  // component of that class on an active object (nullptr when none).
+  Component* liveComponent(std::string_view className) const;
   std::size_t objectCount() const { return objectCount_; }
 
   // --- scenes ---
