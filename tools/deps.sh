@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Updraft needs, when they are missing.
+# Usage: tools/deps.sh [build|desktop|all]   (default: all)
+set -euo pipefail
+
+build_pkgs=(cmake ninja-build g++ pkg-config clang-format nlohmann-json3-dev libglm-dev
+  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+desktop_pkgs=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libepoxy-dev
+  fonts-dejavu-core xvfb xauth xdotool)
+
+case "${1:-all}" in
+  build) want=("${build_pkgs[@]}") ;;
+  desktop) want=("${desktop_pkgs[@]}") ;;
+  *) want=("${build_pkgs[@]}" "${desktop_pkgs[@]}") ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
