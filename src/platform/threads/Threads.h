@@ -60,6 +60,9 @@ class Workers {
   // suspends, even for a delay of 0, so the code after it always runs on a
   // worker. If the pool is destroyed before the delay is over, the suspended
   // coroutine is destroyed (its locals' destructors run) instead of leaking.
+  // Beware: clang may keep a thread-local address or std::this_thread::get_id()
+  // from before the co_await; after it, read them through a call it cannot
+  // merge (see the threads tests).
   struct DelayAwaiter {
     Workers* workers;
     std::chrono::milliseconds ms;

@@ -286,19 +286,28 @@ TEST(Workers, ZeroThreadsStillGetsOneWorker) {
 
 // --- coroutines -------------------------------------------------------------
 
+// Clang treats pthread_self as a pure function and may reuse its value across
+// a co_await, so a coroutine would read the thread it started on. An opaque
+// call (it has a side effect, so it cannot be merged) reads the real one.
+[[gnu::noinline]] std::thread::id currentThread() {
+  static std::atomic<int> calls{0};
+  calls.fetch_add(1, std::memory_order_relaxed);
+  return std::this_thread::get_id();
+}
+
 struct Trace {
   std::thread::id before, afterZero, afterDelay;
   int steps = 0;
 };
 
 ud::AsyncTask delayedSteps(ud::Workers& w, Trace& trace, Arrivals& done) {
-  trace.before = std::this_thread::get_id();
+  trace.before = currentThread();
   ++trace.steps;
   co_await w.delay(0ms);  // still suspends: the rest never runs inline
-  trace.afterZero = std::this_thread::get_id();
+  trace.afterZero = currentThread();
   ++trace.steps;
   co_await w.delay(20ms);
-  trace.afterDelay = std::this_thread::get_id();
+  trace.afterDelay = currentThread();
   ++trace.steps;
   done.arrive();
 }
