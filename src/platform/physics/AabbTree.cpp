@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace ud {
 
@@ -42,6 +43,7 @@ AabbTree::Proxy AabbTree::insert(const Aabb& tight, std::uint32_t user) {
   node.height = 0;
   insertLeaf(leaf);
   ++leaves_;
+  ++inserted_;
   return leaf;
 }
 
@@ -206,6 +208,141 @@ AabbTree::Proxy AabbTree::balance(Proxy ia) {
     return ib;
   }
   return ia;
+}
+
+void AabbTree::rebuild() {
+  inserted_ = 0;
+  if (root_ == kNull) return;
+
+  // Keep the leaves, free every inner node.
+  work_.clear();
+  stack_.clear();
+  stack_.push_back(root_);
+  while (!stack_.empty()) {
+    const Proxy id = stack_.back();
+    stack_.pop_back();
+    const Node& n = at(id);
+    if (n.isLeaf()) {
+      work_.push_back(id);
+    } else {
+      stack_.push_back(n.child1);
+      stack_.push_back(n.child2);
+      release(id);
+    }
+  }
+
+  // Top-down without recursion (nested boxes can make the tree deep): each
+  // task is a range of work_ to hang below `parent`. Inner nodes are
+  // appended to work_ past the leaves, parents before their children, so a
+  // backward pass can fill in boxes and heights.
+  struct Task {
+    Proxy parent;
+    bool second;
+    std::size_t first;
+    std::size_t last;
+  };
+  std::vector<Task> tasks{{kNull, false, 0, work_.size()}};
+  const std::size_t leafEnd = work_.size();
+  while (!tasks.empty()) {
+    const Task t = tasks.back();
+    tasks.pop_back();
+    Proxy node;
+    if (t.last - t.first == 1) {
+      node = work_[t.first];
+    } else {
+      node = allocate();
+      const std::size_t mid = split(t.first, t.last);
+      tasks.push_back({node, false, t.first, mid});
+      tasks.push_back({node, true, mid, t.last});
+      work_.push_back(node);
+    }
+    at(node).parent = t.parent;
+    if (t.parent == kNull) {
+      root_ = node;
+    } else {
+      (t.second ? at(t.parent).child2 : at(t.parent).child1) = node;
+    }
+  }
+  for (std::size_t i = work_.size(); i > leafEnd; --i) {
+    Node& n = at(work_[i - 1]);
+    n.box = aabbUnion(at(n.child1).box, at(n.child2).box);
+    n.height = 1 + std::max(at(n.child1).height, at(n.child2).height);
+  }
+}
+
+// Orders work_[first, last) and returns where its second half starts,
+// both halves non-empty.
+std::size_t AabbTree::split(std::size_t first, std::size_t last) {
+  const auto begin = work_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = work_.begin() + static_cast<std::ptrdiff_t>(last);
+  auto centre = [this](Proxy id) { return 0.5f * at(id).box.lo + 0.5f * at(id).box.hi; };
+
+  Aabb all = at(*begin).box;
+  Aabb centres{centre(*begin), centre(*begin)};
+  auto biggest = begin;
+  for (auto it = begin; it != end; ++it) {
+    all = aabbUnion(all, at(*it).box);
+    const Vec3 c = centre(*it);
+    centres = aabbUnion(centres, Aabb{c, c});
+    if (aabbCost(at(*it).box) > aabbCost(at(*biggest).box)) biggest = it;
+  }
+  // A leaf that takes up most of the branch would make whichever half holds
+  // it as large as the branch; on its own it costs one test per query.
+  if (aabbCost(at(*biggest).box) >= 0.5f * aabbCost(all)) {
+    std::iter_swap(begin, biggest);
+    return first + 1;
+  }
+
+  // Binned surface area heuristic over the three axes.
+  constexpr int kBins = 16;
+  float bestCost = 0.0f;
+  int bestAxis = -1;
+  int bestSplit = 0;
+  const Vec3 extent = centres.hi - centres.lo;
+  auto binOf = [&](Proxy id, int axis) {
+    const float f = (centre(id)[axis] - centres.lo[axis]) / extent[axis];
+    return std::min(kBins - 1, static_cast<int>(f * kBins));
+  };
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!(extent[axis] > 0.0f) || !std::isfinite(extent[axis])) continue;
+    Aabb boxes[kBins];
+    int counts[kBins] = {};
+    for (auto it = begin; it != end; ++it) {
+      const int b = binOf(*it, axis);
+      boxes[b] = counts[b] == 0 ? at(*it).box : aabbUnion(boxes[b], at(*it).box);
+      ++counts[b];
+    }
+    // Costs of the right-hand sides, swept from the right.
+    float rightCost[kBins] = {};
+    Aabb acc;
+    int n = 0;
+    for (int b = kBins - 1; b > 0; --b) {
+      if (counts[b] > 0) {
+        acc = n == 0 ? boxes[b] : aabbUnion(acc, boxes[b]);
+        n += counts[b];
+      }
+      rightCost[b] = n == 0 ? 0.0f : aabbCost(acc) * static_cast<float>(n);
+    }
+    n = 0;
+    for (int b = 0; b < kBins - 1; ++b) {
+      if (counts[b] > 0) {
+        acc = n == 0 ? boxes[b] : aabbUnion(acc, boxes[b]);
+        n += counts[b];
+      }
+      const std::size_t total = last - first;
+      if (n == 0 || static_cast<std::size_t>(n) == total) continue;
+      const float cost = aabbCost(acc) * static_cast<float>(n) + rightCost[b + 1];
+      if (bestAxis < 0 || cost < bestCost) {
+        bestCost = cost;
+        bestAxis = axis;
+        bestSplit = b;
+      }
+    }
+  }
+  if (bestAxis < 0) return first + (last - first) / 2;  // every centre in one spot
+  const auto mid =
+      std::partition(begin, end, [&](Proxy id) { return binOf(id, bestAxis) <= bestSplit; });
+  return static_cast<std::size_t>(mid - work_.begin());
 }
 
 const char* AabbTree::check() const {

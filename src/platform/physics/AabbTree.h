@@ -2,7 +2,9 @@
 // trigger world. Leaves hold "fat" boxes, the collider's box grown by a small
 // margin, so a collider that jiggles inside its margin never touches the tree.
 // Insertion picks the sibling that grows the tree's surface area least and
-// rotations keep it balanced, so a query costs O(log n + k).
+// rotations keep it balanced, so a query costs O(log n + k). Incremental
+// insertion builds a mediocre tree when a whole level arrives at once, so
+// rebuild() remakes it top-down (surface area heuristic) for static sets.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +75,15 @@ class AabbTree {
     }
   }
 
+  // Remakes the inner nodes top-down from the current leaves, splitting
+  // where the surface area heuristic says and giving leaves that dwarf the
+  // rest of their branch (a ground plane) a branch of their own. Proxies
+  // stay valid. O(n log n); meant for after a level has loaded.
+  void rebuild();
+  // Leaves inserted (not moved) since the last rebuild, to decide when one
+  // pays off.
+  std::size_t insertedSinceRebuild() const { return inserted_; }
+
   const Aabb& fatBox(Proxy proxy) const { return nodes_[static_cast<std::size_t>(proxy)].box; }
   std::size_t leafCount() const { return leaves_; }
   // Height of the root, 0 for a single leaf, -1 when empty.
@@ -98,14 +109,17 @@ class AabbTree {
   void removeLeaf(Proxy leaf);
   Proxy balance(Proxy a);
   void refit(Proxy from);
+  std::size_t split(std::size_t first, std::size_t last);
   Node& at(Proxy id) { return nodes_[static_cast<std::size_t>(id)]; }
   const Node& at(Proxy id) const { return nodes_[static_cast<std::size_t>(id)]; }
 
   std::vector<Node> nodes_;
   std::vector<Proxy> stack_;
+  std::vector<Proxy> work_;  // rebuild scratch: the leaves, then the inner nodes
   Proxy root_ = kNull;
   Proxy free_ = kNull;
   std::size_t leaves_ = 0;
+  std::size_t inserted_ = 0;
 };
 
 }  // namespace ud

@@ -244,6 +244,11 @@ struct PhysicsWorld::Impl {
     reported.clear();
     if (dirtyList.empty()) return;
 
+    // Once most of the static colliders arrived since the last rebuild (a
+    // level just loaded), rebuilding beats living with an incremental tree.
+    const std::size_t fresh = staticTree.insertedSinceRebuild();
+    if (fresh >= 64 && 2 * fresh >= staticTree.leafCount()) staticTree.rebuild();
+
     found.clear();
     for (ColliderId id : dirtyList) {
       if (colliders[id].proxy != AabbTree::kNull) findPairs(id);

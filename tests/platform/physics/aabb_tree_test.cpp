@@ -40,8 +40,9 @@ TEST(AabbTree, LeavesAreFattenedByTheMargin) {
   EXPECT_STREQ(tree.check(), "");
 }
 
-// Random inserts, moves and erases; after each batch the tree is sound and
-// every query returns exactly the leaves a scan over all fat boxes returns.
+// Random inserts, moves, erases and now and then a rebuild; after each batch
+// the tree is sound and every query returns exactly the leaves a scan over
+// all fat boxes returns.
 TEST(AabbTree, RandomEditsMatchAScan) {
   std::mt19937 rng(99);
   std::uniform_real_distribution<float> pos(-100.0f, 100.0f);
@@ -84,6 +85,10 @@ TEST(AabbTree, RandomEditsMatchAScan) {
         live[i] = false;
       }
     }
+    if (round % 37 == 36) {
+      tree.rebuild();
+      EXPECT_EQ(tree.insertedSinceRebuild(), 0u);
+    }
     ASSERT_STREQ(tree.check(), "") << "round " << round;
 
     const Aabb q = boxAt({pos(rng), pos(rng), pos(rng)}, Vec3(size(rng) * 3));
@@ -107,6 +112,34 @@ TEST(AabbTree, SortedInsertsStayShallow) {
   for (int i = 0; i < 4096; ++i) tree.insert(boxAt({i * 2.0f, 0, 0}, Vec3(0.5f)), i);
   EXPECT_STREQ(tree.check(), "");
   EXPECT_LE(tree.height(), 24);
+}
+
+TEST(AabbTree, RebuildKeepsProxiesAndBalances) {
+  AabbTree tree;
+  std::vector<AabbTree::Proxy> proxies;
+  // A ground, a row of houses inserted in order, and a stack of identical
+  // and nested boxes (no split separates their centres).
+  proxies.push_back(tree.insert(boxAt({0, -1, 0}, {5000, 1, 5000}), 0));
+  for (int i = 1; i <= 2000; ++i)
+    proxies.push_back(tree.insert(boxAt({i * 3.0f, 2, 0}, Vec3(1, 2, 1)), i));
+  for (int i = 0; i < 20; ++i)
+    proxies.push_back(tree.insert(boxAt({-50, 0, 0}, Vec3(1.0f + i)), 2001 + i));
+  for (int i = 0; i < 20; ++i)
+    proxies.push_back(tree.insert(boxAt({-500, 0, 0}, Vec3(1.0f)), 2021 + i));
+  tree.rebuild();
+  ASSERT_STREQ(tree.check(), "");
+  EXPECT_EQ(tree.leafCount(), proxies.size());
+  EXPECT_LE(tree.height(), 45);
+
+  EXPECT_EQ(queryAll(tree, boxAt({30, 0.5f, 0}, Vec3(0.5f))), (std::vector<std::uint32_t>{0, 10}));
+  EXPECT_EQ(queryAll(tree, boxAt({-500, 0, 0}, Vec3(0.1f))).size(), 21u);
+  // Proxies handed out before the rebuild still work.
+  tree.move(proxies[10], boxAt({-3000, 2, 0}, Vec3(1)));
+  tree.erase(proxies[11]);
+  ASSERT_STREQ(tree.check(), "");
+  EXPECT_EQ(queryAll(tree, boxAt({30, 0.5f, 0}, Vec3(0.5f))), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(queryAll(tree, boxAt({-3000, 0.5f, 0}, Vec3(0.5f))),
+            (std::vector<std::uint32_t>{0, 10}));
 }
 
 }  // namespace

@@ -363,12 +363,12 @@ class RandomWorld : public testing::TestWithParam<unsigned> {};
 
 TEST_P(RandomWorld, MatchesBruteForce) {
   std::mt19937 rng(GetParam());
-  std::uniform_real_distribution<float> pos(-12.0f, 12.0f);
+  std::uniform_real_distribution<float> pos(-16.0f, 16.0f);
   std::uniform_real_distribution<float> size(0.2f, 3.0f);
   std::uniform_real_distribution<float> nudge(-0.6f, 0.6f);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   std::normal_distribution<float> gauss(0.0f, 1.0f);
-  std::uniform_int_distribution<int> bodyPick(-3, 3);  // negative: no body
+  std::uniform_int_distribution<int> bodyPick(-4, 3);  // negative: no body
 
   auto randomBody = [&]() -> BodyId {
     const int b = bodyPick(rng);
@@ -387,7 +387,8 @@ TEST_P(RandomWorld, MatchesBruteForce) {
     ref.add(id, s, trigger, body);
   };
   add(box({0, -13, 0}, {4000, 1, 4000}), true, kNoBody);  // a ground under everything
-  for (int i = 0; i < 70; ++i)
+  // Enough static colliders that the first step rebuilds their tree.
+  for (int i = 0; i < 160; ++i)
     add(randomShape({pos(rng), pos(rng), pos(rng)}), unit(rng) < 0.5f, randomBody());
 
   std::size_t reportedTotal = 0;
