@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace ud {
 
@@ -215,7 +216,8 @@ void AabbTree::rebuild() {
   if (root_ == kNull) return;
 
   // Keep the leaves, free every inner node.
-  work_.clear();
+  items_.clear();
+  inner_.clear();
   stack_.clear();
   stack_.push_back(root_);
   while (!stack_.empty()) {
@@ -223,7 +225,7 @@ void AabbTree::rebuild() {
     stack_.pop_back();
     const Node& n = at(id);
     if (n.isLeaf()) {
-      work_.push_back(id);
+      items_.push_back({n.box, 0.5f * n.box.lo + 0.5f * n.box.hi, id});
     } else {
       stack_.push_back(n.child1);
       stack_.push_back(n.child2);
@@ -232,29 +234,27 @@ void AabbTree::rebuild() {
   }
 
   // Top-down without recursion (nested boxes can make the tree deep): each
-  // task is a range of work_ to hang below `parent`. Inner nodes are
-  // appended to work_ past the leaves, parents before their children, so a
-  // backward pass can fill in boxes and heights.
+  // task is a range of items_ to hang below `parent`. Inner nodes are listed
+  // parents before children, so a backward pass fills in boxes and heights.
   struct Task {
     Proxy parent;
     bool second;
     std::size_t first;
     std::size_t last;
   };
-  std::vector<Task> tasks{{kNull, false, 0, work_.size()}};
-  const std::size_t leafEnd = work_.size();
+  std::vector<Task> tasks{{kNull, false, 0, items_.size()}};
   while (!tasks.empty()) {
     const Task t = tasks.back();
     tasks.pop_back();
     Proxy node;
     if (t.last - t.first == 1) {
-      node = work_[t.first];
+      node = items_[t.first].id;
     } else {
-      node = allocate();
+      node = allocate();  // reuses a freed inner node: nodes_ does not grow
       const std::size_t mid = split(t.first, t.last);
       tasks.push_back({node, false, t.first, mid});
       tasks.push_back({node, true, mid, t.last});
-      work_.push_back(node);
+      inner_.push_back(node);
     }
     at(node).parent = t.parent;
     if (t.parent == kNull) {
@@ -263,86 +263,91 @@ void AabbTree::rebuild() {
       (t.second ? at(t.parent).child2 : at(t.parent).child1) = node;
     }
   }
-  for (std::size_t i = work_.size(); i > leafEnd; --i) {
-    Node& n = at(work_[i - 1]);
+  for (auto it = inner_.rbegin(); it != inner_.rend(); ++it) {
+    Node& n = at(*it);
     n.box = aabbUnion(at(n.child1).box, at(n.child2).box);
     n.height = 1 + std::max(at(n.child1).height, at(n.child2).height);
   }
 }
 
-// Orders work_[first, last) and returns where its second half starts,
-// both halves non-empty.
+// Orders items_[first, last) and returns where its second part starts,
+// both parts non-empty.
 std::size_t AabbTree::split(std::size_t first, std::size_t last) {
-  const auto begin = work_.begin() + static_cast<std::ptrdiff_t>(first);
-  const auto end = work_.begin() + static_cast<std::ptrdiff_t>(last);
-  auto centre = [this](Proxy id) { return 0.5f * at(id).box.lo + 0.5f * at(id).box.hi; };
+  const auto begin = items_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = items_.begin() + static_cast<std::ptrdiff_t>(last);
+  if (last - first == 2) return first + 1;
 
-  Aabb all = at(*begin).box;
-  Aabb centres{centre(*begin), centre(*begin)};
+  Aabb all = begin->box;
+  Aabb centres{begin->centre, begin->centre};
   auto biggest = begin;
-  for (auto it = begin; it != end; ++it) {
-    all = aabbUnion(all, at(*it).box);
-    const Vec3 c = centre(*it);
-    centres = aabbUnion(centres, Aabb{c, c});
-    if (aabbCost(at(*it).box) > aabbCost(at(*biggest).box)) biggest = it;
+  float biggestCost = aabbCost(begin->box);
+  for (auto it = begin + 1; it != end; ++it) {
+    all = aabbUnion(all, it->box);
+    centres = aabbUnion(centres, Aabb{it->centre, it->centre});
+    const float cost = aabbCost(it->box);
+    if (cost > biggestCost) {
+      biggest = it;
+      biggestCost = cost;
+    }
   }
-  // A leaf that takes up most of the branch would make whichever half holds
+  // A leaf that takes up most of the branch would make whichever part holds
   // it as large as the branch; on its own it costs one test per query.
-  if (aabbCost(at(*biggest).box) >= 0.5f * aabbCost(all)) {
+  if (biggestCost >= 0.5f * aabbCost(all)) {
     std::iter_swap(begin, biggest);
     return first + 1;
   }
 
-  // Binned surface area heuristic over the three axes.
+  // Binned surface area heuristic along the axis the centres spread most.
   constexpr int kBins = 16;
-  float bestCost = 0.0f;
-  int bestAxis = -1;
-  int bestSplit = 0;
   const Vec3 extent = centres.hi - centres.lo;
-  auto binOf = [&](Proxy id, int axis) {
-    const float f = (centre(id)[axis] - centres.lo[axis]) / extent[axis];
-    return std::min(kBins - 1, static_cast<int>(f * kBins));
+  const int axis =
+      extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+  const std::size_t total = last - first;
+  const float lo = centres.lo[axis];
+  const float scale = static_cast<float>(kBins) / extent[axis];
+  if (!(extent[axis] > 0.0f) || !std::isfinite(extent[axis]) || !std::isfinite(scale)) {
+    return first + total / 2;  // every centre in one spot
+  }
+  auto binOf = [&](const Item& item) {
+    return std::min(kBins - 1, static_cast<int>((item.centre[axis] - lo) * scale));
   };
-  for (int axis = 0; axis < 3; ++axis) {
-    if (!(extent[axis] > 0.0f) || !std::isfinite(extent[axis])) continue;
-    Aabb boxes[kBins];
-    int counts[kBins] = {};
-    for (auto it = begin; it != end; ++it) {
-      const int b = binOf(*it, axis);
-      boxes[b] = counts[b] == 0 ? at(*it).box : aabbUnion(boxes[b], at(*it).box);
-      ++counts[b];
-    }
-    // Costs of the right-hand sides, swept from the right.
-    float rightCost[kBins] = {};
-    Aabb acc;
-    int n = 0;
-    for (int b = kBins - 1; b > 0; --b) {
-      if (counts[b] > 0) {
-        acc = n == 0 ? boxes[b] : aabbUnion(acc, boxes[b]);
-        n += counts[b];
-      }
-      rightCost[b] = n == 0 ? 0.0f : aabbCost(acc) * static_cast<float>(n);
-    }
-    n = 0;
-    for (int b = 0; b < kBins - 1; ++b) {
-      if (counts[b] > 0) {
-        acc = n == 0 ? boxes[b] : aabbUnion(acc, boxes[b]);
-        n += counts[b];
-      }
-      const std::size_t total = last - first;
-      if (n == 0 || static_cast<std::size_t>(n) == total) continue;
-      const float cost = aabbCost(acc) * static_cast<float>(n) + rightCost[b + 1];
-      if (bestAxis < 0 || cost < bestCost) {
-        bestCost = cost;
-        bestAxis = axis;
-        bestSplit = b;
-      }
+  const Vec3 inf(std::numeric_limits<float>::infinity());
+  Aabb boxes[kBins];
+  int counts[kBins] = {};
+  for (Aabb& box : boxes) box = {inf, -inf};
+  for (auto it = begin; it != end; ++it) {
+    const int b = binOf(*it);
+    boxes[b] = aabbUnion(boxes[b], it->box);
+    ++counts[b];
+  }
+  // rightCost[b]: the cost of bins b and up as one part, swept from the right.
+  float rightCost[kBins] = {};
+  Aabb acc{inf, -inf};
+  int n = 0;
+  for (int b = kBins - 1; b > 0; --b) {
+    acc = aabbUnion(acc, boxes[b]);
+    n += counts[b];
+    rightCost[b] = n == 0 ? 0.0f : aabbCost(acc) * static_cast<float>(n);
+  }
+  float bestCost = 0.0f;
+  int bestSplit = -1;
+  acc = {inf, -inf};
+  n = 0;
+  for (int b = 0; b < kBins - 1; ++b) {
+    acc = aabbUnion(acc, boxes[b]);
+    n += counts[b];
+    if (n == 0 || static_cast<std::size_t>(n) == total) continue;
+    const float cost = aabbCost(acc) * static_cast<float>(n) + rightCost[b + 1];
+    if (bestSplit < 0 || cost < bestCost) {
+      bestCost = cost;
+      bestSplit = b;
     }
   }
-  if (bestAxis < 0) return first + (last - first) / 2;  // every centre in one spot
+  // The lowest and highest centres fall in the first and last bins, so some
+  // split leaves both parts non-empty.
   const auto mid =
-      std::partition(begin, end, [&](Proxy id) { return binOf(id, bestAxis) <= bestSplit; });
-  return static_cast<std::size_t>(mid - work_.begin());
+      std::partition(begin, end, [&](const Item& it) { return binOf(it) <= bestSplit; });
+  return static_cast<std::size_t>(mid - items_.begin());
 }
 
 const char* AabbTree::check() const {

@@ -115,7 +115,15 @@ class AabbTree {
 
   std::vector<Node> nodes_;
   std::vector<Proxy> stack_;
-  std::vector<Proxy> work_;  // rebuild scratch: the leaves, then the inner nodes
+  // Rebuild scratch: the leaves with their boxes and centres side by side
+  // (partitioning them beats chasing node indices), and the inner nodes.
+  struct Item {
+    Aabb box;
+    Vec3 centre;
+    Proxy id;
+  };
+  std::vector<Item> items_;
+  std::vector<Proxy> inner_;
   Proxy root_ = kNull;
   Proxy free_ = kNull;
   std::size_t leaves_ = 0;

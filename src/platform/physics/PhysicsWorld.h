@@ -12,6 +12,9 @@
 // enabled, or given another body or trigger flag) are looked at, each with a
 // tree query, so colliders that do not move cost nothing per step, and a
 // step with no change costs nothing. Steady-state steps do not allocate.
+// Colliders of no body live in their own tree, which the first step after
+// many arrived (a level load) rebuilds once: a few milliseconds for ten
+// thousand colliders, for much cheaper queries afterwards.
 //
 // Rules at the edges, so the engine can rely on them:
 // - A disabled or removed collider drops every overlap it had: enabling it
@@ -79,8 +82,9 @@ class PhysicsWorld {
   void setBody(ColliderId id, BodyId body);
 
   // Runs the overlap test and returns the pairs that began to overlap since
-  // the previous call, sorted by (a, b). The vector is reused by the next
-  // call.
+  // the previous call, sorted by (a, b). The vector stays as it is until the
+  // next call, so colliders may be removed or switched off while its pairs
+  // are delivered.
   const std::vector<ColliderPair>& step();
 
   // Whether the pair counted as overlapping after the last step (an eligible
