@@ -1,6 +1,10 @@
 // What the audio sources and the listener ask of a sound system. The
-// headless build uses a recording null backend; the desktop front end
-// provides one on SDL_mixer.
+// headless build uses a recording null backend (NullAudioBackend.h); the
+// desktop front end provides one on SDL_mixer.
+//
+// A backend starts unpaused. Sources combine their own volume, mute and the
+// listener volume before they call in, so a backend only ever sees one
+// effective volume per voice.
 #pragma once
 
 #include <cstdint>
@@ -15,17 +19,22 @@ class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
   // Starts `clip` (a name under assets/sounds, without extension) and returns
-  // a voice, or kNoVoice when the clip is unknown or there is no device.
+  // a voice, or kNoVoice when the clip is unknown or there is no device. A
+  // voice started while the listener is paused starts held.
   virtual VoiceId play(const std::string& clip, bool loop, float volume) = 0;
+  // Stopping an unknown or finished voice does nothing.
   virtual void stop(VoiceId voice) = 0;
   // Effective volume 0..1 of a voice (source volume, mute, listener volume
   // already combined by the caller).
   virtual void setVolume(VoiceId voice, float volume) = 0;
+  // False once a voice has finished or was stopped (or was never started).
   virtual bool playing(VoiceId voice) const = 0;
   // Listener pause: every voice holds its place and is silent.
   virtual void setPaused(bool paused) = 0;
-  // Called once per frame (desktop: reaps finished voices).
-  virtual void update() {}
+  // Called once per frame with the real time since the last call (the
+  // desktop backend reaps finished voices; the null backend advances its
+  // voices' clocks).
+  virtual void update(double /*elapsedSeconds*/) {}
 };
 
 }  // namespace ud

@@ -1,0 +1,50 @@
+#include "platform/audio/NullAudioBackend.h"
+
+namespace ud {
+
+VoiceId NullAudioBackend::play(const std::string& clip, bool loop, float volume) {
+  VoiceId id = nextVoice_++;
+  if (nextVoice_ == kNoVoice) ++nextVoice_;  // wrapped after four billion sounds
+  auto length = clipSeconds_.find(clip);
+  Voice v{clip, loop, volume, 0.0,
+          length != clipSeconds_.end() ? length->second : kDefaultClipSeconds};
+  voices_[id] = v;
+  calls_.push_back({CallKind::Play, id, clip, loop, volume, false});
+  return id;
+}
+
+void NullAudioBackend::stop(VoiceId voice) {
+  calls_.push_back({CallKind::Stop, voice, {}, false, 0.0f, false});
+  voices_.erase(voice);
+}
+
+void NullAudioBackend::setVolume(VoiceId voice, float volume) {
+  calls_.push_back({CallKind::Volume, voice, {}, false, volume, false});
+  auto it = voices_.find(voice);
+  if (it != voices_.end()) it->second.volume = volume;
+}
+
+void NullAudioBackend::setPaused(bool paused) {
+  calls_.push_back({CallKind::Pause, kNoVoice, {}, false, 0.0f, paused});
+  paused_ = paused;
+}
+
+void NullAudioBackend::update(double elapsedSeconds) {
+  if (paused_) return;
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    Voice& v = it->second;
+    v.elapsed += elapsedSeconds;
+    if (!v.loop && v.elapsed >= v.length) {
+      it = voices_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+const NullAudioBackend::Voice* NullAudioBackend::voice(VoiceId id) const {
+  auto it = voices_.find(id);
+  return it == voices_.end() ? nullptr : &it->second;
+}
+
+}  // namespace ud

@@ -1,0 +1,69 @@
+// A backend that makes no sound: it records every call (so tests and the
+// headless driver can see what the game asked for) and keeps voices
+// "playing" for as long as their clip would last.
+//
+// Clip lengths come from an optional table; a clip not in it lasts
+// kDefaultClipSeconds when played once. A looping voice never ends by
+// itself. Voice clocks advance by the time passed to update(), and not at
+// all while paused. A length of 0 or less ends the voice at the next update.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioBackend.h"
+
+namespace ud {
+
+class NullAudioBackend : public AudioBackend {
+ public:
+  static constexpr double kDefaultClipSeconds = 1.0;
+
+  enum class CallKind { Play, Stop, Volume, Pause };
+  struct Call {
+    CallKind kind;
+    VoiceId voice = kNoVoice;  // Play: the voice handed out
+    std::string clip;          // Play only
+    bool loop = false;         // Play only
+    float volume = 0.0f;       // Play and Volume
+    bool paused = false;       // Pause only
+  };
+  struct Voice {
+    std::string clip;
+    bool loop = false;
+    float volume = 0.0f;
+    double elapsed = 0.0;  // seconds played so far
+    double length = kDefaultClipSeconds;
+  };
+
+  NullAudioBackend() = default;
+  explicit NullAudioBackend(std::map<std::string, double> clipSeconds)
+      : clipSeconds_(std::move(clipSeconds)) {}
+  void setClipLength(const std::string& clip, double seconds) { clipSeconds_[clip] = seconds; }
+
+  VoiceId play(const std::string& clip, bool loop, float volume) override;
+  void stop(VoiceId voice) override;
+  void setVolume(VoiceId voice, float volume) override;
+  bool playing(VoiceId voice) const override { return voices_.count(voice) > 0; }
+  void setPaused(bool paused) override;
+  void update(double elapsedSeconds) override;
+
+  // --- for tests and the headless driver ---
+  const std::vector<Call>& calls() const { return calls_; }
+  void clearCalls() { calls_.clear(); }
+  // The voice while it plays, else nullptr.
+  const Voice* voice(VoiceId id) const;
+  std::size_t playingCount() const { return voices_.size(); }
+  bool paused() const { return paused_; }
+
+ private:
+  std::map<std::string, double> clipSeconds_;
+  std::map<VoiceId, Voice> voices_;
+  std::vector<Call> calls_;
+  VoiceId nextVoice_ = 1;
+  bool paused_ = false;
+};
+
+}  // namespace ud
