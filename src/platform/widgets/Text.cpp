@@ -1,0 +1,16 @@
+#include "platform/widgets/Text.h"
+
+namespace ud {
+
+void Text::describe(ClassBuilder<Text>& c) {
+  c.field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("alignment", &Text::alignment)
+      .field("color", &Text::color)
+      .field("raycastTarget", &Text::raycastTarget);
+  c.check([](const Text& t) -> std::string {
+    return t.fontSize > 0 ? "" : "fontSize must be above 0";
+  });
+}
+
+}  // namespace ud
