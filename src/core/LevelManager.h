@@ -1,0 +1,34 @@
+// Switches on the content of the level being played (the stored level, or a
+// forced one in test mode) and can place a player object at that level's
+// spawn point. Its Levels list defines the number of levels of the game.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+
+class LevelManager : public ud::Component {
+  UD_COMPONENT(LevelManager)
+
+  std::vector<ud::ObjectRef> Levels;  // one content root per level, all off in the scene
+  ud::ObjectRef Player;
+  bool respawnPlayer = false;
+  std::vector<ud::ObjectRef> playerSpawns;
+  std::int32_t curLevel = 0;
+  bool testLevel = false;
+  std::int32_t testLevelNum = 1;
+
+  void onStart() override;
+
+  // The level to play for a stored level number: itself when it lies in
+  // 1..levelCount, else the nearest of the two ends (1 when there are none).
+  static std::int32_t PlayableLevel(std::int32_t stored, std::size_t levelCount);
+  // The scene's level manager while a scene is being checked or built (its
+  // objects may not be active yet): the newest one not being destroyed.
+  static const LevelManager* FindInScene();
+
+  static void describe(ud::ClassBuilder<LevelManager>& c);
+};
