@@ -7,12 +7,14 @@ namespace ud {
 namespace {
 
 // Every enabled source on an active object, in scene order.
-void collectLiveSources(GameObject& o, std::vector<AudioSource*>& out) {
+// (A class-table comparison rather than a cast: this runs over every
+// component of the scene each frame.)
+void collectLiveSources(GameObject& o, const ClassInfo& info, std::vector<AudioSource*>& out) {
   if (!o.activeInHierarchy() || o.markedForDestroy()) return;
   for (const auto& c : o.components())
-    if (auto* s = dynamic_cast<AudioSource*>(c.get()); s && s->isActiveAndEnabled())
-      out.push_back(s);
-  for (GameObject* child : o.children()) collectLiveSources(*child, out);
+    if (&c->classInfo() == &info && c->isActiveAndEnabled())
+      out.push_back(static_cast<AudioSource*>(c.get()));
+  for (GameObject* child : o.children()) collectLiveSources(*child, info, out);
 }
 
 }  // namespace
@@ -130,7 +132,8 @@ void AudioSystem::endOfFrame(Engine& engine) {
   }
   backend->update(engine.time().unscaledDelta);
   std::vector<AudioSource*> sources;
-  for (GameObject* root : engine.roots()) collectLiveSources(*root, sources);
+  const ClassInfo& info = classInfoOf<AudioSource>();
+  for (GameObject* root : engine.roots()) collectLiveSources(*root, info, sources);
   for (AudioSource* s : sources) s->refresh(*backend, app.listenerVolume);
 }
 

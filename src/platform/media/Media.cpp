@@ -2,14 +2,27 @@
 
 namespace ud {
 
+void MediaSystem::collect(GameObject& o, const ClassInfo& animator, const ClassInfo& player) {
+  if (!o.activeInHierarchy() || o.markedForDestroy()) return;
+  for (const auto& c : o.components()) {
+    const ClassInfo* info = &c->classInfo();
+    if (info != &animator && info != &player) continue;
+    if (!c->isActiveAndEnabled()) continue;
+    if (info == &animator) {
+      animators_.push_back(static_cast<Animator*>(c.get()));
+    } else {
+      players_.push_back(static_cast<Animation*>(c.get()));
+    }
+  }
+  for (GameObject* child : o.children()) collect(*child, animator, player);
+}
+
 void MediaSystem::afterFrameStep(Engine& engine) {
   animators_.clear();
   players_.clear();
-  for (GameObject* root : engine.roots())
-    forEachLive<Component>(*root, [&](Component& c) {
-      if (auto* a = dynamic_cast<Animator*>(&c)) animators_.push_back(a);
-      if (auto* p = dynamic_cast<Animation*>(&c)) players_.push_back(p);
-    });
+  const ClassInfo& animator = classInfoOf<Animator>();
+  const ClassInfo& player = classInfoOf<Animation>();
+  for (GameObject* root : engine.roots()) collect(*root, animator, player);
   // Neither step calls game code, so nothing is destroyed while we walk.
   auto dt = static_cast<float>(engine.time().delta);
   for (Animator* a : animators_) engine.guarded(a, "animator", [&] { a->update(dt); });

@@ -16,19 +16,22 @@ namespace ud {
 
 // Calls fn(T&) for every enabled T on an active object, in scene order (an
 // object before its children, siblings in order). Switched-off subtrees are
-// skipped whole.
+// skipped whole. Matches the class itself, not classes derived from it (a
+// class-table comparison is much cheaper than a cast on every component).
 template <class T, class Fn>
-void forEachLive(GameObject& object, Fn&& fn) {
+void forEachLive(GameObject& object, const ClassInfo& info, Fn&& fn) {
   if (!object.activeInHierarchy() || object.markedForDestroy()) return;
   for (const auto& c : object.components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && t->isActiveAndEnabled()) fn(*t);
-  for (GameObject* child : object.children()) forEachLive<T>(*child, fn);
+    if (&c->classInfo() == &info && c->isActiveAndEnabled()) fn(static_cast<T&>(*c));
+  for (GameObject* child : object.children()) forEachLive<T>(*child, info, fn);
 }
 
 template <class T>
 std::vector<T*> liveComponents(Engine& engine) {
   std::vector<T*> out;
-  for (GameObject* root : engine.roots()) forEachLive<T>(*root, [&](T& t) { out.push_back(&t); });
+  const ClassInfo& info = classInfoOf<T>();
+  for (GameObject* root : engine.roots())
+    forEachLive<T>(*root, info, [&](T& t) { out.push_back(&t); });
   return out;
 }
 
@@ -39,6 +42,7 @@ class MediaSystem : public EngineSystem {
   void afterFrameStep(Engine& engine) override;
 
  private:
+  void collect(GameObject& o, const ClassInfo& animator, const ClassInfo& player);
   std::vector<Animator*> animators_;  // reused each frame
   std::vector<Animation*> players_;
 };
