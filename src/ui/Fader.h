@@ -37,7 +37,6 @@ class Fader : public ud::Component {
   float fadeOutSeconds() const { return FadeOutsec; }
 
   void onCreated() override;
-  void onDestroyed() override;
   static void describe(ud::ClassBuilder<Fader>& c);
 
  private:

@@ -1,0 +1,35 @@
+#include "missions/MissionUI.h"
+
+#include "core/Preferences.h"
+#include "platform/math/Text.h"
+#include "platform/widgets/Text.h"
+
+void MissionUI::onStart() {
+  panelMission->setActive(true);
+  std::int32_t level = Preferences::Instance().Level();
+  if (level < 1 || static_cast<std::size_t>(level) > missions.size()) {
+    // The panel stays shown with its text unchanged.
+    reportError("no mission text for level " + ud::toText(level) + " (missions holds " +
+                ud::toText(missions.size()) + ")");
+    return;
+  }
+  txtMission->text = missions[static_cast<std::size_t>(level) - 1];
+}
+
+void MissionUI::btnCloseBriefing() {
+  panelMission->setActive(false);
+}
+
+void MissionUI::btnOpenBriefing() {
+  panelMission->setActive(true);
+}
+
+void MissionUI::describe(ud::ClassBuilder<MissionUI>& c) {
+  c.field("txtMission", &MissionUI::txtMission)
+      .field("panelMission", &MissionUI::panelMission)
+      .field("missions", &MissionUI::missions);
+  c.op("btnCloseBriefing", &MissionUI::btnCloseBriefing)
+      .op("btnOpenBriefing", &MissionUI::btnOpenBriefing);
+}
+
+UD_REGISTER_COMPONENT(MissionUI)
