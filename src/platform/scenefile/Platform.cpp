@@ -6,12 +6,23 @@ namespace ud {
 
 Platform::Platform(Engine& engine, std::string assetsDir)
     : engine_(engine), scenes_(std::move(assetsDir)) {
+  // Platform classes register here, not through static registration: a
+  // static library would drop objects nothing else refers to.
   registerCoreClasses();
+  registerWidgetClasses();
+  registerAudioClasses();
+  registerMediaClasses();
+  engine_.addSystem(&widgets_);
+  engine_.addSystem(&audio_);
+  engine_.addSystem(&media_);
   scenes_.install(engine_);
 }
 
 Platform::~Platform() {
   engine_.setLoaders(nullptr, nullptr);
+  engine_.removeSystem(&media_);
+  engine_.removeSystem(&audio_);
+  engine_.removeSystem(&widgets_);
 }
 
 }  // namespace ud

@@ -10,8 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/media/Media.h"
 #include "platform/scenefile/SceneFile.h"
+#include "platform/widgets/Widgets.h"
 
 namespace ud {
 
@@ -24,9 +27,15 @@ class Platform {
   Platform& operator=(const Platform&) = delete;
 
   SceneFiles& sceneFiles() { return scenes_; }
+  WidgetSystem& widgets() { return widgets_; }
+  AudioSystem& audio() { return audio_; }
+  MediaSystem& media() { return media_; }
 
  private:
   Engine& engine_;
+  WidgetSystem widgets_;
+  AudioSystem audio_;
+  MediaSystem media_;
   SceneFiles scenes_;
 };
 
