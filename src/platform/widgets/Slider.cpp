@@ -129,7 +129,7 @@ void Slider::updateParts() {
 }
 
 void Slider::onCreated() {
-  created_ = true;
+  ready_ = true;
   value_ = clamped(value_);
 }
 
@@ -146,21 +146,21 @@ void Slider::onDisable() {
 }
 
 void Slider::loadValue(float v) {
-  if (created_)
+  if (ready_)
     setValue(v);
   else
     value_ = v;
 }
 
 void Slider::loadMin(float v) {
-  if (created_)
+  if (ready_)
     setMinValue(v);
   else
     min_ = v;
 }
 
 void Slider::loadMax(float v) {
-  if (created_)
+  if (ready_)
     setMaxValue(v);
   else
     max_ = v;

@@ -93,7 +93,7 @@ class Slider : public Component {
   float min_ = 0.0f;
   float max_ = 1.0f;
   float value_ = 0.0f;
-  bool created_ = false;
+  bool ready_ = false;
   std::vector<int> holds_;
 };
 
