@@ -42,6 +42,24 @@ void Scheduler::push(double due, std::uint32_t id) {
   std::push_heap(heap_.begin(), heap_.end(), [](auto& a, auto& b) { return later(a, b); });
 }
 
+// A call cancelled and scheduled again every frame with a long delay would
+// otherwise leave its dead entries in the heap until they come due. Sweeping
+// when the dead outnumber the live keeps the heap within twice the pending
+// calls, at an amortised O(1) per cancel.
+void Scheduler::sweepCancelled() {
+  if (heap_.size() < 64 || heap_.size() < 2 * live_ + deferred_.size()) return;
+  std::size_t keep = 0;
+  for (const HeapItem& item : heap_) {
+    if (entries_[item.entry].alive) {
+      heap_[keep++] = item;
+    } else {
+      release(item.entry);
+    }
+  }
+  heap_.resize(keep);
+  std::make_heap(heap_.begin(), heap_.end(), [](auto& a, auto& b) { return later(a, b); });
+}
+
 void Scheduler::schedule(Component& target, const OpInfo& op, double due, double interval,
                          std::int64_t madeFrame) {
   std::uint32_t id = allocate();
@@ -84,6 +102,7 @@ void Scheduler::cancel(Component& target, std::string_view op) {
       ++i;
     }
   }
+  sweepCancelled();
 }
 
 void Scheduler::cancelAll(Component& target) {
@@ -92,6 +111,7 @@ void Scheduler::cancelAll(Component& target) {
     --live_;
   }
   target.pendingCalls_.clear();
+  sweepCancelled();
 }
 
 bool Scheduler::pending(const Component& target, std::string_view op) const {

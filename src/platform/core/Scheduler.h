@@ -35,6 +35,9 @@ class Scheduler {
               const std::function<void(Component*, const OpInfo&)>& run);
 
   std::size_t size() const { return live_; }
+  // Entries in the heap, cancelled ones included (they are swept out once
+  // they outnumber the live ones).
+  std::size_t heapSize() const { return heap_.size(); }
 
  private:
   struct Entry {
@@ -53,6 +56,7 @@ class Scheduler {
   std::uint32_t allocate();
   void release(std::uint32_t id);
   void push(double due, std::uint32_t id);
+  void sweepCancelled();
   static void forget(Component& c, std::uint32_t id);
 
   std::vector<Entry> entries_;
