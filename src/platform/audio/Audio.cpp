@@ -4,21 +4,6 @@
 
 namespace ud {
 
-namespace {
-
-// Every enabled source on an active object, in scene order.
-// (A class-table comparison rather than a cast: this runs over every
-// component of the scene each frame.)
-void collectLiveSources(GameObject& o, const ClassInfo& info, std::vector<AudioSource*>& out) {
-  if (!o.activeInHierarchy() || o.markedForDestroy()) return;
-  for (const auto& c : o.components())
-    if (&c->classInfo() == &info && c->isActiveAndEnabled())
-      out.push_back(static_cast<AudioSource*>(c.get()));
-  for (GameObject* child : o.children()) collectLiveSources(*child, info, out);
-}
-
-}  // namespace
-
 void AudioSource::describe(ClassBuilder<AudioSource>& c) {
   c.field("clip", &AudioSource::clip);
   c.field("volume", &AudioSource::volume);
@@ -131,10 +116,7 @@ void AudioSystem::endOfFrame(Engine& engine) {
     pauseSent_ = app.listenerPaused;
   }
   backend->update(engine.time().unscaledDelta);
-  std::vector<AudioSource*> sources;
-  const ClassInfo& info = classInfoOf<AudioSource>();
-  for (GameObject* root : engine.roots()) collectLiveSources(*root, info, sources);
-  for (AudioSource* s : sources) s->refresh(*backend, app.listenerVolume);
+  for (AudioSource* s : engine.liveOf<AudioSource>()) s->refresh(*backend, app.listenerVolume);
 }
 
 void registerAudioClasses() {

@@ -200,6 +200,21 @@ struct Codec<std::vector<T>> {
   }
 };
 
+// An optional designer value: absent or null reads as empty.
+template <class T>
+struct Codec<std::optional<T>> {
+  static void read(std::optional<T>& v, const Json& j, FieldContext& ctx) {
+    if (j.is_null()) {
+      v.reset();
+      return;
+    }
+    T value{};
+    Codec<T>::read(value, j, ctx);
+    v = std::move(value);
+  }
+  static Json write(const std::optional<T>& v) { return v ? Json(Codec<T>::write(*v)) : Json(); }
+};
+
 // Enumerations are read by member name or number and written by name.
 template <class E>
 struct EnumNames;  // specialise: static constexpr std::pair<const char*, int> names[] = {...};

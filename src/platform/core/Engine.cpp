@@ -186,7 +186,9 @@ void Engine::rebuildLists() {
   frameList_.clear();
   lateList_.clear();
   quitList_.clear();
+  for (auto& [info, list] : byClass_) list.clear();
   for (Component* c : live_) {
+    byClass_[c->info_].push_back(c);
     std::uint8_t s = c->info_->steps;
     if (s & kStepPhysics) physicsList_.push_back(c);
     if (s & kStepFrame) frameList_.push_back(c);
@@ -200,10 +202,11 @@ void Engine::runPhase(std::vector<Component*>& list, std::uint8_t, void (Compone
                       const char* name) {
   if (listsDirty_) rebuildLists();
   // Components switched on during this phase join at the next one (after
-  // their start step); the list itself is not rebuilt while we walk it.
-  const std::size_t n = list.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
+  // their start step). We walk a copy: a step may cause the lists to be
+  // rebuilt (a service asking for live components), and destruction waits
+  // for the end of the frame, so every pointer stays valid.
+  phaseScratch_.assign(list.begin(), list.end());
+  for (Component* c : phaseScratch_) {
     if (!c->live_ || !c->started_ || c->object_->destroying_) continue;
     guarded(c, name, [c, step] { (c->*step)(); });
   }
@@ -442,6 +445,11 @@ GameObject* Engine::find(std::string_view path) const {
     if (GameObject* o = r->findPath(path.substr(slash + 1))) return o;
   }
   return nullptr;
+}
+
+const std::vector<Component*>& Engine::liveOf(const ClassInfo& info) {
+  if (listsDirty_) rebuildLists();
+  return byClass_[&info];
 }
 
 Component* Engine::liveComponent(std::string_view className) const {

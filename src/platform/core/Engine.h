@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/ClassInfo.h"
@@ -149,6 +150,16 @@ class Engine {
     return found;
   }
   void forEachObject(const std::function<void(GameObject&)>& fn) const;
+  // Every live (active and enabled) component of exactly this class, in scene
+  // order. The list is rebuilt when what is live changes, so copy it before
+  // calling code that may switch things on or off.
+  const std::vector<Component*>& liveOf(const ClassInfo& info);
+  template <class T>
+  std::vector<T*> liveOf() {
+    std::vector<T*> out;
+    for (Component* c : liveOf(classInfoOf<T>())) out.push_back(static_cast<T*>(c));
+    return out;
+  }
   // The live component of a class: its single instance, else the first
   // component of that class on an active object (nullptr when none).
   Component* liveComponent(std::string_view className) const;
@@ -269,6 +280,8 @@ class Engine {
   bool listsDirty_ = false;
   std::vector<Component*> physicsList_, frameList_, lateList_, quitList_;
   std::vector<Component*> startQueue_;
+  std::vector<Component*> phaseScratch_;
+  std::unordered_map<const ClassInfo*, std::vector<Component*>> byClass_;
 
   // Colliders
   std::vector<Collider*> colliders_;  // by ColliderId

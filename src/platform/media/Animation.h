@@ -12,21 +12,6 @@
 
 namespace ud {
 
-// An optional designer value: absent or null reads as empty.
-template <class T>
-struct Codec<std::optional<T>> {
-  static void read(std::optional<T>& v, const Json& j, FieldContext& ctx) {
-    if (j.is_null()) {
-      v.reset();
-      return;
-    }
-    T value{};
-    Codec<T>::read(value, j, ctx);
-    v = std::move(value);
-  }
-  static Json write(const std::optional<T>& v) { return v ? Json(Codec<T>::write(*v)) : Json(); }
-};
-
 // One pose of a clip. Channels left out are not touched by the clip.
 struct AnimationKey {
   float time = 0.0f;  // seconds from the clip's start

@@ -104,7 +104,7 @@ void Camera::describe(ClassBuilder<Camera>& c) {
 }
 
 std::vector<Camera*> activeCameras(Engine& engine) {
-  // liveComponents walks the scene in order, so a stable sort by depth
+  // liveComponents lists them in scene order, so a stable sort by depth
   // leaves ties in scene order.
   std::vector<Camera*> cams = liveComponents<Camera>(engine);
   std::stable_sort(cams.begin(), cams.end(),
