@@ -39,24 +39,29 @@ void GameObject::setActiveInHierarchy(bool on) {
   activeInHierarchy_ = on;
   if (on) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
+      // A created or enable step may have switched this object off again;
+      // that call has already brought the tree to its new state.
+      if (!activeInHierarchy_) return;
       Component* c = components_[i].get();
       if (!c->created_) {
         c->created_ = true;
         engine_.guarded(c, "created", [c] { c->onCreated(); });
+        if (!activeInHierarchy_) return;
       }
-      // A created step may have switched this object off again.
-      if (!activeInHierarchy_) return;
       if (c->enabled_ && !c->live_) engine_.componentLiveChanged(*c);
     }
   } else {
-    for (auto& c : components_) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
       if (c->live_) engine_.componentLiveChanged(*c);
       engine_.endSequences(*c);
     }
   }
+  // Children follow the state this object is in now, which a step above may
+  // have changed.
   for (std::size_t i = 0; i < children_.size(); ++i) {
     GameObject* ch = children_[i];
-    bool want = on && ch->activeSelf_ && !ch->destroying_;
+    bool want = activeInHierarchy_ && ch->activeSelf_ && !ch->destroying_;
     if (want != ch->activeInHierarchy_) ch->setActiveInHierarchy(want);
   }
 }
