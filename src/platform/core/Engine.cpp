@@ -136,7 +136,9 @@ void Engine::physicsStep() {
   double frameTime = time_.gameTime;
   time_.inPhysicsStep = true;
   time_.delta = time_.fixedStep;
-  time_.gameTime = fixedClock_;
+  // The step's own time; the tolerance that let this step run may put the
+  // fixed clock a hair past the frame's game time, which a step never reads.
+  time_.gameTime = std::min(fixedClock_, frameTime);
 
   runStarts();
   runPhase(physicsList_, kStepPhysics, &Component::onPhysics, "physics step");
@@ -148,6 +150,8 @@ void Engine::physicsStep() {
     o.setPosition(o.position() + b->velocity * dt);
   }
   syncColliders();
+  // Components switched on by this step's reactions start before contacts.
+  runStarts();
   deliverContacts(physics_.step());
 
   time_.inPhysicsStep = false;
