@@ -571,9 +571,17 @@ void Engine::syncColliders() {
 }
 
 void Engine::deliverTo(GameObject& object, Collider& other) {
-  for (std::size_t i = 0; i < object.components_.size(); ++i) {
-    Component* c = object.components_[i].get();
-    if (!(c->info_->steps & kStepTrigger) || !c->isActiveAndEnabled()) continue;
+  // By class execution order, like every phase. Whether a component takes
+  // the contact is decided just before its turn: an earlier reaction may have
+  // switched it on (it starts first) or off.
+  std::vector<Component*> receivers;
+  for (const auto& c : object.components_)
+    if (c->info_->steps & kStepTrigger) receivers.push_back(c.get());
+  std::stable_sort(receivers.begin(), receivers.end(),
+                   [](const Component* a, const Component* b) { return a->sortKey_ < b->sortKey_; });
+  for (Component* c : receivers) {
+    runStarts();
+    if (!c->isActiveAndEnabled()) continue;
     guarded(c, "trigger contact", [c, &other] { c->onTriggerEnter(other); });
   }
 }
