@@ -62,6 +62,12 @@ bool Component::isInvoking(std::string_view operation) const {
 void Component::startSequence(Sequence sequence) {
   Sequence::Handle h = sequence.release();
   if (!h) return;
+  // Switching an object off ends its sequences, so one cannot begin there.
+  if (!object_->activeInHierarchy() || deleting_) {
+    h.destroy();
+    reportError("cannot start a sequence: its object is inactive");
+    return;
+  }
   object_->engine_.registerSequence(*this, h);
 }
 

@@ -491,7 +491,8 @@ void Engine::unloadScene() {
   std::vector<GameObject*> old = roots_;
   for (GameObject* o : old)
     if (!o->persistent_) destroyNow(*o);
-  toDestroy_.clear();
+  // Objects marked under a persistent root stay marked: the end of the
+  // frame destroys them.
   for (EngineSystem* s : systems_) s->sceneUnloaded(*this);
 }
 
@@ -635,15 +636,21 @@ void Engine::registerSequence(Component& owner, Sequence::Handle h) {
 
 void Engine::runSequence(Sequence::Handle h) {
   auto& p = h.promise();
+  // The owner may be destroyed while its sequence runs (a scene loaded at
+  // once from inside it); the sequence was stopped then and only ends here.
+  Ref<Component> owner(p.owner);
   p.running = true;
   h.resume();
   p.running = false;
+  Component* alive = owner.get();
   bool failed = static_cast<bool>(p.error);
-  if (failed) reportFailure(p.owner, "sequence", p.error);
-  if (h.done() || p.stopped || failed) {
+  if (failed) reportFailure(alive, "sequence", p.error);
+  if (h.done() || p.stopped || failed || !alive) {
     forgetSequence(h);
-    auto& list = p.owner->sequences_;
-    list.erase(std::remove(list.begin(), list.end(), h), list.end());
+    if (alive) {
+      auto& list = alive->sequences_;
+      list.erase(std::remove(list.begin(), list.end(), h), list.end());
+    }
     h.destroy();
   }
 }
