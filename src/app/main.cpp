@@ -1,6 +1,10 @@
-#include <cstdio>
+// The updraft binary: the command line lives in the driver library, so tests
+// and benchmarks can play the game in-process the same way.
+#include <iostream>
 
-int main(int, char**) {
-  std::puts("updraft: under construction");
-  return 0;
+#include "app/driver/Driver.h"
+
+int main(int argc, char** argv) {
+  // The desktop front end plugs in here once it is built in.
+  return ud::driverMain(argc, argv, ud::WindowFrontEnd{}, std::cout, std::cerr);
 }

@@ -1,0 +1,225 @@
+// The updraft command line.
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/driver/Driver.h"
+#include "app/driver/SandboxComponents.h"
+#include "platform/log/Log.h"
+#include "platform/scenefile/SceneFile.h"
+
+namespace ud {
+
+namespace {
+
+constexpr const char* kDemoScript = "wait 10\n";
+
+struct UsageError {
+  std::string message;
+};
+
+bool readAll(std::istream& in, std::string& out) {
+  std::stringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+std::string helpText() {
+  return R"(updraft: a helicopter mission game
+
+  updraft [--headless] [OPTIONS]    play (headless: no window, fixed frames, a script)
+  updraft --check-scenes [--assets DIR]   check every scene and template file
+  updraft --help                    this text
+
+Options:
+  --headless          no window: frames of 1/HZ s, input from the script
+  --scene NAME        start in scene NAME (default: "first" of assets/scenes/order.json)
+  --data-dir DIR      the store (prefs.sqlite3) and updraft.log live here
+                      (default: $XDG_DATA_HOME/updraft, else ~/.local/share/updraft)
+  --seed N            seed of the game's random numbers (default 0)
+  --frame-rate HZ     frames per second of game clock (default 60)
+  --script FILE|-     play this script (- reads stdin); without one, a 10 s demo
+  --trace FILE|-      write the trace (JSON Lines) here (- for stdout)
+  --platform NAME     the device platform the game sees (default Android)
+  --assets DIR        the assets folder (default: $UPDRAFT_ASSETS, else the source tree's)
+
+Exit: 0 the script ran and every expect held (or the game quit); 1 an expect
+failed (the trace says which); 2 a usage or script error (the message names
+the line).
+
+Script: one command a line; lines starting with # are comments. TEXT and NAME
+run to the end of the line, or stand in double quotes (JSON string rules) to
+keep blanks at their ends. wait and frames run frames; every other command
+acts between frames, its input reaching the game in the next frame.
+
+  wait SECONDS            run frames until SECONDS of unscaled time have passed
+  frames N                run N frames
+  click TARGET            tap: press and release at the widget's centre in one frame
+  press TARGET            press and hold there (a hold button, a slider's handle)
+  release TARGET          let it go
+  slide TARGET VALUE      drag a slider from its handle to VALUE, as a player would
+  key NAME                a key goes down in the next frame
+                          (0-9, a-z, space, escape, return, tab, backspace,
+                          left, right, up, down, f1-f12)
+  touches N               N fingers on the screen from the next frame on
+  tilt X Y Z              accelerometer reading from the next frame on
+  load SCENE              ask for a scene load
+  quit                    the system closes the app: quit steps run, the store
+                          is saved, the run ends with exit 0
+  set KEY VALUE           write a store key at once (VALUE a 32-bit integer)
+  setfield FIELDREF VALUE set a component's field as a scene file would
+                          (VALUE is JSON, or else plain text)
+  place TARGET X Y Z [RX RY RZ]   move an object (world position, Euler angles)
+  place TARGET at PATH    move an object to another's world position and rotation
+  call COMPREF.OP [ARG]   call an operation of a component directly
+  dump store              trace every key and value
+  dump field FIELDREF     trace a component's field
+  dump object TARGET      trace active flag, world position, Euler angles, scale,
+                          and for a widget its enabled, interactable, value,
+                          fill, alpha, sprite and text
+  dump text TARGET        trace a text widget's string
+  dump engine             trace time scale, listener volume and pause, quality
+                          level, platform, target frame rate, the active scene
+                          and the web addresses opened so far
+  expect [no|N] log TEXT  a log line equal to TEXT was written since the start
+                          (no: never; N: exactly N times); the same for
+                          `error TEXT`, `event NAME` and `sound CLIP`
+  expect field FIELDREF OP VALUE   OP one of == != < <= > >= (numbers within 1e-4)
+  expect store KEY VALUE  (expect store KEY absent: the key is not there)
+  expect active TARGET true|false
+  expect text TARGET TEXT (a TARGET with blanks in it stands in quotes here)
+  expect near TARGET X Y Z TOL     world position within TOL of (X, Y, Z)
+  expect scene NAME       the active scene
+
+TARGET   an object path from a scene root ("Canvas/pnPause/btnResume"),
+         #TAG (the first active object with that tag), or @CLASS.MEMBER (the
+         button bound to operation MEMBER of CLASS, or the widget or object
+         held in field MEMBER of the live CLASS component)
+COMPREF  CLASS (its single instance, else the first on an active object of the
+         scene) or PATH:CLASS (the one on that object, active or not)
+FIELDREF COMPREF.FIELD
+
+Pointer commands act as a finger at the widget's centre: the topmost widget
+there that takes pointers receives it, and the input record says which.
+
+Trace records (JSON Lines), each with t (unscaled seconds), game (game time)
+and frame: log, error, scene, event, store, save, sound, open, input, dump,
+expect, end.
+)";
+}
+
+int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, std::ostream& out,
+               std::ostream& err) {
+  DriverOptions o;
+  bool headless = false, checkScenes = false;
+  std::string scriptPath;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      std::string arg = argv[i];
+      std::string value;
+      bool inlineValue = false;
+      if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        inlineValue = true;
+      }
+      auto next = [&]() -> std::string {
+        if (inlineValue) return value;
+        if (i + 1 >= argc) throw UsageError{arg + " needs a value"};
+        return argv[++i];
+      };
+      auto flag = [&] {
+        if (inlineValue) throw UsageError{arg + " takes no value"};
+      };
+      if (arg == "--help" || arg == "-h") {
+        flag();
+        out << helpText();
+        return kExitOk;
+      } else if (arg == "--headless") {
+        flag();
+        headless = true;
+      } else if (arg == "--check-scenes") {
+        flag();
+        checkScenes = true;
+      } else if (arg == "--scene") {
+        o.scene = next();
+        if (o.scene.empty()) throw UsageError{"--scene needs a name"};
+      } else if (arg == "--data-dir") {
+        o.dataDir = next();
+        if (o.dataDir.empty()) throw UsageError{"--data-dir needs a directory"};
+      } else if (arg == "--seed") {
+        std::string v = next();
+        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+        if (ec != std::errc() || end != v.data() + v.size())
+          throw UsageError{"--seed wants a whole number from 0 up, not '" + v + "'"};
+      } else if (arg == "--frame-rate") {
+        std::string v = next();
+        double hz = 0;
+        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), hz);
+        if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
+            hz > 100000)
+          throw UsageError{"--frame-rate wants frames per second above 0, not '" + v + "'"};
+        o.frameRate = hz;
+      } else if (arg == "--script") {
+        scriptPath = next();
+        if (scriptPath.empty()) throw UsageError{"--script needs a file (or -)"};
+      } else if (arg == "--trace") {
+        o.tracePath = next();
+        if (o.tracePath.empty()) throw UsageError{"--trace needs a file (or -)"};
+      } else if (arg == "--platform") {
+        o.platform = next();
+        if (o.platform.empty()) throw UsageError{"--platform needs a name"};
+      } else if (arg == "--assets") {
+        o.assetsDir = next();
+        if (o.assetsDir.empty()) throw UsageError{"--assets needs a directory"};
+      } else {
+        throw UsageError{"unknown option '" + arg + "'"};
+      }
+    }
+  } catch (const UsageError& e) {
+    err << "updraft: " << e.message << " (updraft --help lists the options)\n";
+    return kExitUsage;
+  }
+  if (o.assetsDir.empty()) o.assetsDir = defaultAssetsDir();
+
+  if (checkScenes) {
+    registerSandboxClasses();
+    return checkAllScenes(o.assetsDir) == 0 ? kExitOk : 1;
+  }
+
+  std::string script = kDemoScript;
+  if (!scriptPath.empty()) {
+    bool ok;
+    if (scriptPath == "-") {
+      o.scriptName = "stdin";
+      ok = readAll(std::cin, script);
+    } else {
+      o.scriptName = scriptPath;
+      std::ifstream in(scriptPath, std::ios::binary);
+      ok = in && readAll(in, script);
+    }
+    if (!ok) {
+      err << "updraft: cannot read the script '" << scriptPath << "'\n";
+      return kExitUsage;
+    }
+  }
+  if (o.dataDir.empty()) o.dataDir = defaultDataDir();
+
+  if (!headless) {
+    if (window) return window(o, script);
+    err << "updraft: this build has no window (no desktop front end); playing headless\n";
+  }
+  setLogEcho(true);
+  Driver driver(o);
+  int code = driver.run(script);
+  if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
+  for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
+  return code;
+}
+
+}  // namespace ud

@@ -1,0 +1,773 @@
+#include "app/driver/Driver.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "app/driver/SandboxComponents.h"
+#include "app/driver/Script.h"
+#include "app/driver/Targets.h"
+#include "app/driver/Trace.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/audio/NullAudioBackend.h"
+#include "platform/core/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/math/Text.h"
+#include "platform/scenefile/Platform.h"
+#include "platform/store/Store.h"
+#include "platform/threads/Threads.h"
+#include "platform/widgets/Widgets.h"
+
+namespace ud {
+
+namespace {
+
+constexpr double kNumberTolerance = 1e-4;
+
+std::string quote(std::string_view s) {
+  std::string q;
+  q.reserve(s.size() + 2);
+  q += '\'';
+  q.append(s);
+  q += '\'';
+  return q;
+}
+
+std::string valueText(const Json& v) {
+  return tidyNumbers(v).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Field values compare as JSON, numbers within the tolerance.
+bool sameValue(const Json& a, const Json& b) {
+  if (a.is_number() && b.is_number())
+    return std::abs(a.get<double>() - b.get<double>()) <= kNumberTolerance;
+  if (a.is_array() && b.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!sameValue(a[i], b[i])) return false;
+    return true;
+  }
+  if (a.is_object() && b.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (auto it = a.begin(); it != a.end(); ++it) {
+      auto other = b.find(it.key());
+      if (other == b.end() || !sameValue(it.value(), *other)) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
+// Applies `cmp` to a field value; nullopt when the two cannot be ordered.
+std::optional<bool> compareValues(const Json& actual, Comparison cmp, Json expected) {
+  // A text field compared with something that read as another JSON type
+  // ("expect field X.name == 5") compares with the text as written.
+  if (actual.is_string() && !expected.is_string()) expected = expected.dump();
+  bool eq = sameValue(actual, expected);
+  if (cmp == Comparison::Eq) return eq;
+  if (cmp == Comparison::Ne) return !eq;
+  bool less;
+  if (actual.is_number() && expected.is_number())
+    less = !eq && actual.get<double>() < expected.get<double>();
+  else if (actual.is_string() && expected.is_string())
+    less = actual.get<std::string>() < expected.get<std::string>();
+  else
+    return std::nullopt;
+  switch (cmp) {
+    case Comparison::Lt:
+      return less;
+    case Comparison::Le:
+      return less || eq;
+    case Comparison::Gt:
+      return !less && !eq;
+    case Comparison::Ge:
+      return !less;
+    default:
+      return eq;
+  }
+}
+
+Json vec(Vec3 v) {
+  return Json::array({v.x, v.y, v.z});
+}
+
+// The string of a text widget: the object's own Text, else the first one
+// below it (a button's label).
+Text* textOf(GameObject& o) {
+  if (auto* t = o.getComponent<Text>()) return t;
+  std::vector<Text*> below;
+  o.getComponentsInChildren(below);
+  return below.empty() ? nullptr : below.front();
+}
+
+Json objectState(GameObject& o) {
+  Json v = {{"active", o.activeInHierarchy()},
+            {"activeSelf", o.activeSelf()},
+            {"position", vec(o.position())},
+            {"euler", vec(o.eulerAngles())},
+            {"scale", vec(o.localScale())}};
+  auto* button = o.getComponent<Button>();
+  auto* slider = o.getComponent<Slider>();
+  auto* image = o.getComponent<Image>();
+  auto* text = o.getComponent<Text>();
+  Component* widget = button   ? static_cast<Component*>(button)
+                      : slider ? static_cast<Component*>(slider)
+                      : image  ? static_cast<Component*>(image)
+                               : static_cast<Component*>(text);
+  if (widget) v["enabled"] = widget->enabled();
+  if (button) v["interactable"] = button->interactable;
+  if (slider) {
+    v["interactable"] = slider->interactable;
+    v["value"] = slider->value();
+  }
+  if (image) {
+    v["fill"] = image->fillAmount();
+    v["alpha"] = image->alpha();
+    v["sprite"] = image->sprite.name;
+  }
+  if (text) v["text"] = text->text;
+  return v;
+}
+
+class ScriptFieldContext : public FieldContext {
+ public:
+  explicit ScriptFieldContext(Engine& engine) : engine_(engine) {}
+  GameObject* resolveObject(std::string_view path) override { return engine_.find(path); }
+  bool templateExists(std::string_view name) override {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(engine_.assetsDir()) / "templates" / (std::string(name) + ".json"),
+        ec);
+  }
+
+ private:
+  Engine& engine_;
+};
+
+// A script command that cannot be carried out (a component that is not
+// there, a field value of the wrong type): ends the run with exit 2.
+struct CommandError {
+  std::string message;
+};
+
+}  // namespace
+
+// Everything one run owns, torn down in reverse order.
+struct Driver::Session {
+  Driver& driver;
+  TraceWriter trace;
+  std::thread::id mainThread = std::this_thread::get_id();
+  // The clock as of the last frame, for records written off the main thread.
+  std::atomic<double> clockT{0.0}, clockGame{0.0};
+  std::atomic<std::int64_t> clockFrame{0};
+
+  LogSinkId traceSink = kNoLogSink;
+  LogSinkId fileSink = kNoLogSink;
+  std::unique_ptr<Store> store;
+  MainThreadQueue queue;
+  NullAudioBackend audio;
+  RecordingAnalytics analytics;
+  std::optional<ScopedAnalyticsBackend> analyticsScope;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Platform> platform;
+  WidgetSystem* widgets = nullptr;
+
+  double frameLength = 1.0 / 60.0;
+  bool failed = false;
+  bool ended = false;  // a quit ended the run
+  int line = 0;        // the command being played
+
+  // Fingers: held presses by pointer id, and input records waiting for the
+  // frame in which their press reaches the widgets.
+  struct Finger {
+    ObjectRef object;
+    Vec2 point{0.0f};
+  };
+  std::map<int, Finger> held;
+  struct PendingInput {
+    int pointer;
+    PointerPhase reportOn;
+    Json record;
+    ObjectRef target;
+  };
+  std::vector<PendingInput> pendingInputs;
+
+  explicit Session(Driver& d) : driver(d) {}
+
+  ~Session() {
+    // Stop listening before the engine goes: nothing after the end record.
+    if (engine) engine->setTrace(nullptr);
+    if (store) store->setObserver(nullptr);
+    if (traceSink != kNoLogSink) removeLogSink(traceSink);
+    platform.reset();
+    engine.reset();
+    analyticsScope.reset();
+    if (fileSink != kNoLogSink) removeLogSink(fileSink);
+    store.reset();
+  }
+
+  TraceStamp stamp() const {
+    if (engine && std::this_thread::get_id() == mainThread) {
+      const Time& t = engine->time();
+      return {t.unscaledTime, t.gameTime, t.frame};
+    }
+    return {clockT.load(), clockGame.load(), clockFrame.load()};
+  }
+  void record(const Json& r) { trace.write(r, stamp()); }
+
+  [[noreturn]] void fail(std::string message) { throw CommandError{std::move(message)}; }
+
+  // --- start-up -----------------------------------------------------------
+
+  std::string start(const DriverOptions& o, const std::string& assetsDir,
+                    const std::string& scene) {
+    trace.keepRecords(o.keepRecords);
+    if (std::string e = trace.open(o.tracePath); !e.empty()) return e;
+    frameLength = 1.0 / o.frameRate;
+    publishLogClock(0, 0.0, 0.0);  // lines before the first frame belong to frame 0
+
+    traceSink = addLogSink([this](const LogLine& l) {
+      trace.write({{"kind", l.level == LogLevel::Error ? "error" : "log"}, {"text", l.text}},
+                  {l.realTime, l.gameTime, l.frame});
+    });
+    if (o.dataDir.empty()) {
+      store = Store::inMemory();
+    } else {
+      std::error_code ec;
+      std::filesystem::create_directories(o.dataDir, ec);
+      if (!ec) ::chmod(o.dataDir.c_str(), 0700);
+      fileSink = addFileSink((std::filesystem::path(o.dataDir) / "updraft.log").string());
+      store = Store::open(o.dataDir);
+    }
+    store->setObserver([this](std::string_view key, std::optional<std::int32_t> value) {
+      if (value)
+        record({{"kind", "store"}, {"key", key}, {"value", *value}});
+      else if (key.empty())
+        record({{"kind", "save"}});
+      else
+        record({{"kind", "store"}, {"deleteAll", true}});
+    });
+    analyticsScope.emplace(analytics);
+
+    Engine::Options eo;
+    eo.assetsDir = assetsDir;
+    eo.seed = o.seed;
+    eo.store = store.get();
+    eo.mainQueue = &queue;
+    eo.audio = &audio;
+    engine = std::make_unique<Engine>(eo);
+    engine->app().platform = o.platform;
+    engine->setTrace([this](const Json& r) { record(r); });
+    platform = std::make_unique<Platform>(*engine, assetsDir);
+    registerSandboxClasses();
+    widgets = &platform->widgets();
+    widgets->onPointer = [this](const PointerEvent& e, GameObject* receiver) {
+      pointerDelivered(e, receiver);
+    };
+    std::string error = engine->loadSceneNow(scene);
+    if (!error.empty()) return "cannot start in scene " + quote(scene) + ": " + error;
+    publishClock();
+    return "";
+  }
+
+  void publishClock() {
+    const Time& t = engine->time();
+    clockT = t.unscaledTime;
+    clockGame = t.gameTime;
+    clockFrame = t.frame;
+  }
+
+  // --- frames -------------------------------------------------------------
+
+  // Runs n frames; stops early when the game quits.
+  void runFrames(std::int64_t n) {
+    for (std::int64_t i = 0; i < n && !ended; ++i) {
+      engine->frame(frameLength);
+      publishClock();
+      if (engine->app().quitRequested) quit();
+    }
+  }
+
+  void quit() {
+    engine->runApplicationQuit();
+    ended = true;
+  }
+
+  // --- pointers -----------------------------------------------------------
+
+  int freeFinger() const {
+    int id = 0;
+    while (held.count(id)) ++id;
+    return id;
+  }
+
+  // Where a finger lands for this object: its rect's centre (laid out even
+  // when hidden, so the tap meets whatever is there instead).
+  Vec2 centerOf(const GameObject& o) const {
+    Vec2 size = widgets->canvasSize();
+    if (auto r = canvasRectOf(o, size)) return r->center;
+    return layoutFrameOf(o, size).center;
+  }
+
+  Json inputRecord(const Command& c, const char* what) const {
+    return {{"kind", "input"},
+            {"what", what},
+            {"target", c.target},
+            {"ok", false},
+            {"received", nullptr}};
+  }
+
+  // The record is written when the event reaches the widgets.
+  void expectDelivery(int pointer, PointerPhase phase, Json record, GameObject& target) {
+    if (!target.activeInHierarchy()) record["detail"] = "the target is hidden";
+    pendingInputs.push_back({pointer, phase, std::move(record), target.ref()});
+  }
+
+  void pointerDelivered(const PointerEvent& e, GameObject* receiver) {
+    for (auto it = pendingInputs.begin(); it != pendingInputs.end(); ++it) {
+      if (it->pointer != e.id || it->reportOn != e.phase) continue;
+      Json r = std::move(it->record);
+      GameObject* target = it->target.get();
+      bool ok = target && target->activeInHierarchy() && receiver &&
+                (receiver == target || receiver->isDescendantOf(target));
+      r["ok"] = ok;
+      r["received"] = receiver ? Json(receiver->path()) : Json(nullptr);
+      if (!ok && !r.contains("detail"))
+        r["detail"] = !target     ? "the target is gone"
+                      : !receiver ? "nothing took the pointer"
+                                  : "the pointer went to another widget";
+      pendingInputs.erase(it);
+      record(r);
+      return;
+    }
+  }
+
+  GameObject* pointerTarget(const Command& c, const char* what) {
+    std::string why;
+    GameObject* o = findTarget(*engine, c.target, why);
+    if (!o) {
+      Json r = inputRecord(c, what);
+      r["detail"] = why;
+      record(r);
+    }
+    return o;
+  }
+
+  void queuePointer(PointerPhase phase, Vec2 point, int id) {
+    engine->input().pendingPointer.push_back(PointerEvent{phase, point, id});
+  }
+
+  void click(const Command& c) {
+    GameObject* o = pointerTarget(c, "click");
+    if (!o) return;
+    int id = freeFinger();
+    Vec2 p = centerOf(*o);
+    queuePointer(PointerPhase::Press, p, id);
+    queuePointer(PointerPhase::Release, p, id);
+    expectDelivery(id, PointerPhase::Press, inputRecord(c, "click"), *o);
+  }
+
+  Vec2 pressPoint(GameObject& o) const {
+    if (auto* s = o.getComponent<Slider>()) return s->pointFor(s->value(), widgets->canvasSize());
+    return centerOf(o);
+  }
+
+  void press(const Command& c) {
+    GameObject* o = pointerTarget(c, "press");
+    if (!o) return;
+    int id = freeFinger();
+    Vec2 p = pressPoint(*o);
+    held[id] = {o->ref(), p};
+    queuePointer(PointerPhase::Press, p, id);
+    expectDelivery(id, PointerPhase::Press, inputRecord(c, "press"), *o);
+  }
+
+  void release(const Command& c) {
+    GameObject* o = pointerTarget(c, "release");
+    if (!o) return;
+    for (auto it = held.begin(); it != held.end(); ++it) {
+      if (it->second.object.get() != o) continue;
+      int id = it->first;
+      queuePointer(PointerPhase::Release, it->second.point, id);
+      held.erase(it);
+      expectDelivery(id, PointerPhase::Release, inputRecord(c, "release"), *o);
+      return;
+    }
+    Json r = inputRecord(c, "release");
+    r["detail"] = "no finger holds it (press it first)";
+    record(r);
+  }
+
+  void slide(const Command& c) {
+    GameObject* o = pointerTarget(c, "slide");
+    if (!o) return;
+    auto* s = o->getComponent<Slider>();
+    if (!s) fail(c.target + " is not a slider");
+    // A player's drag: down on the handle, across to the value, let go.
+    int id = freeFinger();
+    Vec2 size = widgets->canvasSize();
+    queuePointer(PointerPhase::Press, s->pointFor(s->value(), size), id);
+    queuePointer(PointerPhase::Move, s->pointFor(static_cast<float>(c.numbers[0]), size), id);
+    queuePointer(PointerPhase::Release, s->pointFor(static_cast<float>(c.numbers[0]), size), id);
+    expectDelivery(id, PointerPhase::Press, inputRecord(c, "slide"), *o);
+  }
+
+  // Inputs whose frame never came (the script ended first).
+  void dropUndelivered() {
+    for (PendingInput& p : pendingInputs) {
+      p.record["detail"] = "the script ended before the next frame";
+      record(p.record);
+    }
+    pendingInputs.clear();
+  }
+
+  // --- commands -----------------------------------------------------------
+
+  void setField(const Command& c) {
+    std::string why;
+    FieldTarget f = findField(*engine, c.target, why);
+    if (!f.field) fail(why);
+    ScriptFieldContext ctx(*engine);
+    try {
+      f.field->read(*f.component, c.value, ctx);
+    } catch (const FieldError& e) {
+      // A value that read as a number or boolean may be meant as text.
+      if (c.value.is_string()) fail(c.target + ": " + e.message);
+      try {
+        f.field->read(*f.component, Json(c.text), ctx);
+      } catch (const FieldError&) {
+        fail(c.target + ": " + e.message);
+      }
+    }
+  }
+
+  void call(const Command& c) {
+    std::string why;
+    OpTarget t = findOp(*engine, c.target, why);
+    if (!t.op) fail(why);
+    Json arg = c.value;
+    if (c.hasValue) {
+      switch (t.op->arg) {
+        case ArgKind::None:
+          fail(c.target + " takes no argument");
+        case ArgKind::Bool:
+          if (!arg.is_boolean()) fail(c.target + " takes true or false");
+          break;
+        case ArgKind::Int:
+          if (!arg.is_number_integer()) fail(c.target + " takes a whole number");
+          break;
+        case ArgKind::Float:
+          if (!arg.is_number()) fail(c.target + " takes a number");
+          break;
+        case ArgKind::String:
+          if (!arg.is_string()) arg = c.text;
+          break;
+      }
+    }
+    Component* comp = t.component;
+    const OpInfo* op = t.op;
+    engine->guarded(comp, op->name, [&] { op->call(*comp, c.hasValue ? &arg : nullptr); });
+  }
+
+  void place(const Command& c) {
+    std::string why;
+    GameObject* o = findTarget(*engine, c.target, why);
+    if (!o) fail(why);
+    if (c.kind == CommandKind::PlaceAt) {
+      GameObject* at = findTarget(*engine, c.text, why);
+      if (!at) fail(why);
+      o->setPositionAndRotation(at->position(), at->rotation());
+      return;
+    }
+    const auto& n = c.numbers;
+    o->setPosition(Vec3(n[0], n[1], n[2]));
+    if (n.size() == 6) o->setEulerAngles(Vec3(n[3], n[4], n[5]));
+  }
+
+  void dump(const Command& c) {
+    std::string why;
+    switch (c.kind) {
+      case CommandKind::DumpStore: {
+        Json v = Json::object();
+        for (const auto& [k, value] : store->snapshot()) v[k] = value;
+        record({{"kind", "dump"}, {"what", "store"}, {"value", v}});
+        break;
+      }
+      case CommandKind::DumpField: {
+        FieldTarget f = findField(*engine, c.target, why);
+        if (!f.field) fail(why);
+        record({{"kind", "dump"},
+                {"what", "field"},
+                {"name", c.target},
+                {"value", f.field->write(*f.component)}});
+        break;
+      }
+      case CommandKind::DumpObject: {
+        GameObject* o = findTarget(*engine, c.target, why);
+        if (!o) fail(why);
+        record({{"kind", "dump"},
+                {"what", "object"},
+                {"target", c.target},
+                {"value", objectState(*o)}});
+        break;
+      }
+      case CommandKind::DumpText: {
+        GameObject* o = findTarget(*engine, c.target, why);
+        if (!o) fail(why);
+        Text* t = textOf(*o);
+        if (!t) fail(c.target + " has no text");
+        record({{"kind", "dump"}, {"what", "text"}, {"target", c.target}, {"value", t->text}});
+        break;
+      }
+      default: {
+        const AppState& a = engine->app();
+        record({{"kind", "dump"},
+                {"what", "engine"},
+                {"value",
+                 {{"timeScale", engine->time().scale},
+                  {"listenerVolume", a.listenerVolume},
+                  {"listenerPaused", a.listenerPaused},
+                  {"qualityLevel", a.qualityLevel},
+                  {"platform", a.platform},
+                  {"targetFrameRate", a.targetFrameRate},
+                  {"scene", engine->activeScene()},
+                  {"openedUrls", a.openedUrls}}}});
+        break;
+      }
+    }
+  }
+
+  // --- expects ------------------------------------------------------------
+
+  std::pair<bool, std::string> check(const Command& c) {
+    std::string why;
+    switch (c.kind) {
+      case CommandKind::ExpectCount: {
+        static const char* kinds[] = {"log", "error", "event", "sound"};
+        std::size_t n = trace.count(c.counted, c.text);
+        bool ok = c.times < 0 ? n > 0 : n == static_cast<std::size_t>(c.times);
+        return {ok, std::string(kinds[static_cast<int>(c.counted)]) + " " + quote(c.text) +
+                        " seen " + std::to_string(n) + (n == 1 ? " time" : " times")};
+      }
+      case CommandKind::ExpectField: {
+        FieldTarget f = findField(*engine, c.target, why);
+        if (!f.field) return {false, why};
+        Json actual = f.field->write(*f.component);
+        std::string detail = c.target + " is " + valueText(actual);
+        auto r = compareValues(actual, c.comparison, c.value);
+        if (!r)
+          return {false, detail + ", which cannot be compared with " +
+                             comparisonText(c.comparison) + " " + valueText(c.value)};
+        return {*r, detail};
+      }
+      case CommandKind::ExpectStore: {
+        if (!store->hasKey(c.target)) return {c.flag, "store " + quote(c.target) + " is absent"};
+        std::int32_t v = store->getInt(c.target);
+        return {!c.flag && v == c.value.get<std::int32_t>(),
+                "store " + quote(c.target) + " is " + std::to_string(v)};
+      }
+      case CommandKind::ExpectActive: {
+        GameObject* o = findTarget(*engine, c.target, why);
+        if (!o) return {false, why};
+        bool on = o->activeInHierarchy();
+        return {on == c.flag, c.target + (on ? " is active" : " is not active")};
+      }
+      case CommandKind::ExpectText: {
+        GameObject* o = findTarget(*engine, c.target, why);
+        if (!o) return {false, why};
+        Text* t = textOf(*o);
+        if (!t) return {false, c.target + " has no text"};
+        return {t->text == c.text, c.target + " reads " + quote(t->text)};
+      }
+      case CommandKind::ExpectNear: {
+        GameObject* o = findTarget(*engine, c.target, why);
+        if (!o) return {false, why};
+        Vec3 p = o->position();
+        Vec3 want(c.numbers[0], c.numbers[1], c.numbers[2]);
+        double d = glm::length(glm::dvec3(p) - glm::dvec3(want));
+        return {d <= c.numbers[3], c.target + " is at " + valueText(vec(p)) + ", " +
+                                       formatFixed(d, 6) + " from " + valueText(vec(want))};
+      }
+      default: {
+        const std::string& s = engine->activeScene();
+        return {s == c.target, "the active scene is " + quote(s)};
+      }
+    }
+  }
+
+  void expect(const Command& c) {
+    auto [ok, detail] = check(c);
+    record({{"kind", "expect"}, {"line", c.line}, {"ok", ok}, {"detail", detail}});
+    if (!ok) {
+      failed = true;
+      driver.failures_.push_back(driver.options_.scriptName + ":" + std::to_string(c.line) + ": " +
+                                 detail);
+    }
+  }
+
+  // --- the script ---------------------------------------------------------
+
+  void play(const Command& c) {
+    line = c.line;
+    switch (c.kind) {
+      case CommandKind::Wait: {
+        auto n = static_cast<std::int64_t>(std::ceil(c.numbers[0] / frameLength - 1e-6));
+        runFrames(std::max<std::int64_t>(n, 0));
+        break;
+      }
+      case CommandKind::Frames:
+        runFrames(static_cast<std::int64_t>(c.numbers[0]));
+        break;
+      case CommandKind::Click:
+        click(c);
+        break;
+      case CommandKind::Press:
+        press(c);
+        break;
+      case CommandKind::Release:
+        release(c);
+        break;
+      case CommandKind::Slide:
+        slide(c);
+        break;
+      case CommandKind::Key:
+        engine->input().pendingKeys.insert(KeyCode{c.target});
+        break;
+      case CommandKind::Touches:
+        engine->input().pendingTouchCount = static_cast<int>(c.numbers[0]);
+        break;
+      case CommandKind::Tilt:
+        engine->input().pendingAcceleration = Vec3(c.numbers[0], c.numbers[1], c.numbers[2]);
+        break;
+      case CommandKind::Load:
+        engine->loadScene(c.target);
+        break;
+      case CommandKind::Quit:
+        quit();
+        break;
+      case CommandKind::Set:
+        store->setInt(c.target, c.value.get<std::int32_t>());
+        break;
+      case CommandKind::SetField:
+        setField(c);
+        break;
+      case CommandKind::Place:
+      case CommandKind::PlaceAt:
+        place(c);
+        break;
+      case CommandKind::Call:
+        call(c);
+        break;
+      case CommandKind::DumpStore:
+      case CommandKind::DumpField:
+      case CommandKind::DumpObject:
+      case CommandKind::DumpText:
+      case CommandKind::DumpEngine:
+        dump(c);
+        break;
+      default:
+        expect(c);
+        break;
+    }
+  }
+};
+
+Driver::Driver(DriverOptions options) : options_(std::move(options)) {}
+Driver::~Driver() = default;
+
+int Driver::run(std::string_view scriptText) {
+  records_.clear();
+  error_.clear();
+  failures_.clear();
+  const std::string& name = options_.scriptName;
+
+  std::vector<Command> script;
+  try {
+    script = parseScript(scriptText);
+  } catch (const ScriptError& e) {
+    error_ = name + ":" + std::to_string(e.line) + ": " + e.what();
+    return kExitUsage;
+  }
+  if (!(options_.frameRate > 0.0) || !std::isfinite(options_.frameRate)) {
+    error_ = "the frame rate must be a positive number";
+    return kExitUsage;
+  }
+  std::string assets = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;
+  std::string scene = options_.scene;
+  if (scene.empty()) {
+    scene = firstScene(assets, error_);
+    if (scene.empty()) return kExitUsage;
+  }
+
+  int code = kExitOk;
+  {
+    Session s(*this);
+    if (std::string e = s.start(options_, assets, scene); !e.empty()) {
+      error_ = e;
+      code = kExitUsage;
+    } else {
+      try {
+        for (const Command& c : script) {
+          s.play(c);
+          s.trace.flush();
+          if (s.ended) break;
+        }
+        code = s.failed ? kExitExpectFailed : kExitOk;
+      } catch (const CommandError& e) {
+        error_ = name + ":" + std::to_string(s.line) + ": " + e.message;
+        code = kExitUsage;
+      }
+      s.dropUndelivered();
+    }
+    s.record({{"kind", "end"}, {"exit", code}});
+    s.trace.flush();
+    if (options_.keepRecords) records_ = s.trace.records();
+  }
+  return code;
+}
+
+// --- start-up helpers ------------------------------------------------------
+
+std::string defaultAssetsDir() {
+  if (const char* env = std::getenv("UPDRAFT_ASSETS"); env && *env) return env;
+  return std::string(UD_SOURCE_DIR) + "/assets";
+}
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
+    return std::string(xdg) + "/updraft";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/updraft";
+  return ".local/share/updraft";
+}
+
+std::string firstScene(const std::string& assetsDir, std::string& error) {
+  std::string path = assetsDir + "/scenes/order.json";
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ": cannot read the scene order (it names the first scene)";
+    return "";
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  Json j = Json::parse(text.str(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = path + ": not a JSON object";
+    return "";
+  }
+  auto first = j.find("first");
+  if (first == j.end() || !first->is_string() || first->get<std::string>().empty()) {
+    error = path + ": \"first\" must name the first scene";
+    return "";
+  }
+  return first->get<std::string>();
+}
+
+}  // namespace ud

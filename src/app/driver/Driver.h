@@ -1,0 +1,86 @@
+// The headless driver: plays the game with no window, frame by frame, from a
+// script, and writes a trace of what happened. Tests play scripts in-process
+// through Driver::run; the updraft binary calls driverMain.
+//
+//   ud::DriverOptions o;
+//   o.scene = "Sandbox";
+//   o.keepRecords = true;
+//   ud::Driver driver(o);
+//   int code = driver.run("click Canvas/btnClick\nframes 1\nexpect log clicked\n");
+//   // code: 0 every expect held, 1 an expect failed, 2 a usage or script error
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ud {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitExpectFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct DriverOptions {
+  std::string scene;      // "" : the first scene, named by assets/scenes/order.json
+  std::string dataDir;    // "" : the store lives in memory and no log file is written
+  std::string assetsDir;  // "" : defaultAssetsDir()
+  std::uint64_t seed = 0;
+  double frameRate = 60.0;  // frames of 1/frameRate s
+  std::string platform = "Android";
+  std::string tracePath;              // "" : none, "-" : stdout, else a file
+  bool keepRecords = false;           // keep every trace record for records()
+  std::string scriptName = "script";  // names the script in messages
+};
+
+class Driver {
+ public:
+  explicit Driver(DriverOptions options);
+  ~Driver();
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  // Starts the game in its first scene and plays `script`; returns the exit
+  // code. Each run starts a fresh engine (one engine runs at a time).
+  int run(std::string_view script);
+
+  // What the last run left behind.
+  const std::vector<nlohmann::json>& records() const { return records_; }  // with keepRecords
+  const std::string& error() const { return error_; }  // usage or script error, "" if none
+  const std::vector<std::string>& failures() const { return failures_; }  // failed expects
+
+  const DriverOptions& options() const { return options_; }
+
+ private:
+  struct Session;
+  DriverOptions options_;
+  std::vector<nlohmann::json> records_;
+  std::string error_;
+  std::vector<std::string> failures_;
+};
+
+// The assets folder: $UPDRAFT_ASSETS, else the source tree's assets/.
+std::string defaultAssetsDir();
+// $XDG_DATA_HOME/updraft, else ~/.local/share/updraft.
+std::string defaultDataDir();
+// The first scene named by assetsDir/scenes/order.json ({"first": "Splash"});
+// "" and `error` when the file is missing or malformed.
+std::string firstScene(const std::string& assetsDir, std::string& error);
+
+// Plays the game in a window with the same options and script; returns the
+// exit code. Empty when no desktop front end is built in.
+using WindowFrontEnd = std::function<int(const DriverOptions& options, const std::string& script)>;
+
+// The command line of the updraft binary; returns the process exit code.
+// Without --headless the game plays in `window`, or, when there is none,
+// says so and plays headless.
+int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, std::ostream& out,
+               std::ostream& err);
+
+// `updraft --help`.
+std::string helpText();
+
+}  // namespace ud
