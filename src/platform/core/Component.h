@@ -16,6 +16,7 @@ namespace ud {
 class GameObject;
 class Collider;
 struct ClassInfo;
+struct OpInfo;
 
 class Component {
  public:
@@ -77,7 +78,13 @@ class Component {
   bool live_ = false;  // active and enabled: gets its steps
   bool inLiveVec_ = false;
   bool deleting_ = false;
-  std::vector<std::uint32_t> pendingCalls_;
+  // This component's pending delayed calls, with their operations at hand so
+  // that cancelling by name scans a short contiguous list.
+  struct PendingCall {
+    std::uint32_t id;
+    const OpInfo* op;
+  };
+  std::vector<PendingCall> pendingCalls_;
   std::vector<Sequence::Handle> sequences_;
 };
 

@@ -68,7 +68,7 @@ void Scheduler::schedule(Component& target, const OpInfo& op, double due, double
   e.op = &op;
   e.interval = interval;
   e.madeFrame = madeFrame;
-  target.pendingCalls_.push_back(id);
+  target.pendingCalls_.push_back({id, &op});
   push(due - kTolerance, id);
 }
 
@@ -82,19 +82,21 @@ void Scheduler::scheduleAction(std::function<void()> action, double due, std::in
 
 void Scheduler::forget(Component& c, std::uint32_t id) {
   auto& v = c.pendingCalls_;
-  auto it = std::find(v.begin(), v.end(), id);
-  if (it != v.end()) {
-    *it = v.back();
-    v.pop_back();
-  }
+  for (auto& p : v)
+    if (p.id == id) {
+      p = v.back();
+      v.pop_back();
+      return;
+    }
 }
 
-void Scheduler::cancel(Component& target, std::string_view op) {
+void Scheduler::cancel(Component& target, std::string_view name) {
+  const OpInfo* op = target.classInfo().op(name);
+  if (!op) return;
   auto& v = target.pendingCalls_;
   for (std::size_t i = 0; i < v.size();) {
-    Entry& e = entries_[v[i]];
-    if (e.op && e.op->name == op) {
-      e.alive = false;  // the heap item is dropped when it comes up
+    if (v[i].op == op) {
+      entries_[v[i].id].alive = false;  // the heap item is dropped when it comes up
       --live_;
       v[i] = v.back();
       v.pop_back();
@@ -106,19 +108,18 @@ void Scheduler::cancel(Component& target, std::string_view op) {
 }
 
 void Scheduler::cancelAll(Component& target) {
-  for (std::uint32_t id : target.pendingCalls_) {
-    entries_[id].alive = false;
+  for (const auto& p : target.pendingCalls_) {
+    entries_[p.id].alive = false;
     --live_;
   }
   target.pendingCalls_.clear();
   sweepCancelled();
 }
 
-bool Scheduler::pending(const Component& target, std::string_view op) const {
-  for (std::uint32_t id : target.pendingCalls_) {
-    const Entry& e = entries_[id];
-    if (e.alive && e.op && e.op->name == op) return true;
-  }
+bool Scheduler::pending(const Component& target, std::string_view name) const {
+  const OpInfo* op = target.classInfo().op(name);
+  for (const auto& p : target.pendingCalls_)
+    if (p.op == op) return true;
   return false;
 }
 
