@@ -15,6 +15,7 @@ void LevelManager::describe(ud::ClassBuilder<LevelManager>& c) {
   c.field("curLevel", &LevelManager::curLevel);
   c.field("testLevel", &LevelManager::testLevel);
   c.field("testLevelNum", &LevelManager::testLevelNum);
+  c.order(-110);
 
   c.check([](const LevelManager& m) -> std::string {
     if (m.Levels.empty()) return "Levels must hold one content object per level";

@@ -1,6 +1,11 @@
 // Switches on the content of the level being played (the stored level, or a
 // forced one in test mode) and can place a player object at that level's
 // spawn point. Its Levels list defines the number of levels of the game.
+//
+// Its start step runs first in the scene (order -110, before the spawner's
+// -100), so that test mode has stored its level before the spawner reads the
+// stored level. The content it switches on starts after every start step of
+// the scene's first batch, the spawner's included.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 namespace gametest {
 
 GameTest::GameTest() {
-  engine_ = std::make_unique<ud::Engine>(ud::Engine::Options{});
+  makeEngine();
   ud::registerWidgetClasses();
   ud::registerAudioClasses();
   scopedAnalytics_ = std::make_unique<ud::ScopedAnalyticsBackend>(analytics_);
@@ -18,6 +18,11 @@ GameTest::~GameTest() {
   engine_.reset();
   scopedAnalytics_.reset();
   ud::removeLogSink(sink_);
+}
+
+void GameTest::TearDown() {
+  if (expectErrors) return;
+  for (const std::string& e : errors_) ADD_FAILURE() << "error line: " << e;
 }
 
 ud::GameObject& GameTest::object(const std::string& name, ud::GameObject* parent) {
@@ -38,10 +43,17 @@ void GameTest::go() {
   for (ud::GameObject* r : roots) engine_->activate(*r);
 }
 
+void GameTest::makeEngine() {
+  engine_ = std::make_unique<ud::Engine>(ud::Engine::Options{});
+  // Templates build as one empty object named after the template.
+  engine_->setLoaders({}, [](ud::Engine& e, const std::string& name, ud::GameObject* parent,
+                             std::string&) { return &e.createObject(name, parent); });
+}
+
 void GameTest::newEngine() {
   if (building_) engine_->endBuild();
   engine_.reset();
-  engine_ = std::make_unique<ud::Engine>(ud::Engine::Options{});
+  makeEngine();
   engine_->beginBuild();
   building_ = true;
 }
@@ -81,6 +93,8 @@ LevelTest::LevelTest() {
   rewardText = &object("reward", pnLevelComplete).addComponent<ud::Text>();
   ud::GameObject& loadingObject = inactive("Loading", &canvas);
   loading = &loadingObject.addComponent<SplashLoading>();
+  loading->txtLoading = &object("Message", &loadingObject).addComponent<ud::Text>();
+  loading->loadingTime = 10.0f;  // stays up while a test looks at it
 
   // Levels: three content roots, all off.
   ud::GameObject& lm = object("LevelManager", root);
@@ -120,6 +134,7 @@ LevelTest::LevelTest() {
   heli->MainCamTarget = mainCamTarget;
   heli->StartCamTarget = startCamTarget;
   heli->FuelConsumeFactor = 1.0f;
+  heli->DestructionHeli = {"Wreck"};
   spawner->AllHeli = {heliObject};
   spawner->RevivePosition = revive;
   spawner->HeliCam = camera;
@@ -189,7 +204,8 @@ LevelTest::LevelTest() {
 }
 
 void LevelTest::startAndClimb() {
-  spawner->StartEngine();
+  if (!heliObject->activeSelf()) step();  // the spawner switches it on
+  engine().guarded(spawner, "StartEngine", [this] { spawner->StartEngine(); });
   seconds(3.0);  // TurnOn
   // 15 units at 5 units/s, then the step that finds the start height.
   seconds(3.0);

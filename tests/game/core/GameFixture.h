@@ -40,6 +40,9 @@ class GameTest : public ::testing::Test {
  protected:
   GameTest();
   ~GameTest() override;
+  // Unless a test expects some, no error line may be written.
+  void TearDown() override;
+  bool expectErrors = false;
 
   ud::Engine& engine() { return *engine_; }
   ud::Store& store() { return engine_->store(); }
@@ -61,6 +64,8 @@ class GameTest : public ::testing::Test {
   int errorsWith(const std::string& part) const;
 
  private:
+  void makeEngine();
+
   std::unique_ptr<ud::Engine> engine_;
   ud::RecordingAnalytics analytics_;
   std::unique_ptr<ud::ScopedAnalyticsBackend> scopedAnalytics_;
