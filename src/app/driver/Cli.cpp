@@ -130,7 +130,9 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
       }
       auto next = [&]() -> std::string {
         if (inlineValue) return value;
-        if (i + 1 >= argc) throw UsageError{arg + " needs a value"};
+        // "--scene --seed 3" lacks the scene rather than naming one "--seed".
+        if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0)
+          throw UsageError{arg + " needs a value"};
         return argv[++i];
       };
       auto flag = [&] {
