@@ -589,9 +589,16 @@ void Engine::deliverTo(GameObject& object, Collider& other) {
 
 void Engine::deliverContacts(const std::vector<ColliderPair>& pairs) {
   if (pairs.empty()) return;
+  // The objects carrying each side's body are the ones when the contact was
+  // found (a reaction may re-parent a collider under another body).
   struct Contact {
     Ref<Collider> a, b;
+    ObjectRef bodyA, bodyB;  // empty when the body is on the collider's own object
     std::uint64_t ka, kb;
+  };
+  auto carrier = [](Collider& c) {
+    GameObject* body = c.bodyObject();
+    return body && body != &c.gameObject() ? ObjectRef(body) : ObjectRef();
   };
   std::vector<Contact> contacts;
   contacts.reserve(pairs.size());
@@ -600,22 +607,29 @@ void Engine::deliverContacts(const std::vector<ColliderPair>& pairs) {
     Collider* b = p.b < colliders_.size() ? colliders_[p.b] : nullptr;
     if (!a || !b) continue;
     if (b->gameObject().sceneOrder() < a->gameObject().sceneOrder()) std::swap(a, b);
-    contacts.push_back({Ref<Collider>(a), Ref<Collider>(b), a->gameObject().sceneOrder(),
-                        b->gameObject().sceneOrder()});
+    contacts.push_back({Ref<Collider>(a), Ref<Collider>(b), carrier(*a), carrier(*b),
+                        a->gameObject().sceneOrder(), b->gameObject().sceneOrder()});
   }
-  std::sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
+  std::stable_sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
     return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb;
   });
-  auto usable = [](Collider* c) { return c && c->isActiveAndEnabled(); };
-  for (const Contact& k : contacts) {
+  // Every delivery of a contact (to each collider's object, then to the
+  // object carrying its body) checks again that both colliders still take
+  // contacts: an earlier delivery may have switched one off.
+  auto usable = [](const Contact& k) {
     Collider* a = k.a.get();
     Collider* b = k.b.get();
-    if (!usable(a) || !usable(b)) continue;
-    deliverTo(a->gameObject(), *b);
-    if (GameObject* body = a->bodyObject(); body && body != &a->gameObject()) deliverTo(*body, *b);
-    if (!usable(a) || !usable(b)) continue;
-    deliverTo(b->gameObject(), *a);
-    if (GameObject* body = b->bodyObject(); body && body != &b->gameObject()) deliverTo(*body, *a);
+    return a && b && a->isActiveAndEnabled() && b->isActiveAndEnabled();
+  };
+  for (const Contact& k : contacts) {
+    for (int side = 0; side < 2; ++side) {
+      if (!usable(k)) break;
+      Collider& self = side == 0 ? *k.a.get() : *k.b.get();
+      Collider& other = side == 0 ? *k.b.get() : *k.a.get();
+      deliverTo(self.gameObject(), other);
+      if (!usable(k)) break;
+      if (GameObject* body = (side == 0 ? k.bodyA : k.bodyB).get()) deliverTo(*body, other);
+    }
   }
 }
 
