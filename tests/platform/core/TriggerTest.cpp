@@ -180,6 +180,36 @@ TEST_F(TriggerTest, AnItemSwitchedOffByItsFirstContactIsPickedOnce) {
   EXPECT_EQ(probeOf(h).hits, (std::vector<std::string>{"Coin"}));
 }
 
+TEST_F(TriggerTest, ItemSwitchedOffByTheZoneDoesNotReachTheBodyOrItself) {
+  GameObject& h = heli(Vec3(0, 50, 0));
+  GameObject& zone = coin("Zone", Vec3(0, -50, 0), &h);
+  GameObject& item = build("Item", Vec3(0.0f), [](GameObject& o) {
+    o.addComponent<BoxCollider>();
+    o.addComponent<Probe>();
+  });
+  probeOf(zone).hooks["trigger"] = [&] { item.getComponent<BoxCollider>()->setEnabled(false); };
+  firstStep();
+  EXPECT_EQ(probeOf(zone).hits, (std::vector<std::string>{"Item"}));
+  EXPECT_TRUE(probeOf(h).hits.empty());
+  EXPECT_TRUE(probeOf(item).hits.empty());
+}
+
+TEST_F(TriggerTest, VictimReparentedByItsContactIsDeliveredAsFound) {
+  GameObject& h = heli(Vec3(0, 50, 0));
+  GameObject& zone = coin("Zone", Vec3(0, -50, 0), &h);
+  GameObject& victim = build("Victim", Vec3(0.0f), [](GameObject& o) {
+    o.addComponent<BoxCollider>();
+    o.addComponent<Probe>();
+  });
+  probeOf(zone).hooks["trigger"] = [&] { victim.setParent(&h); };  // rides with the heli now
+  firstStep();
+  frames(5);
+  EXPECT_EQ(victim.parent(), &h);
+  EXPECT_EQ(probeOf(zone).hits, (std::vector<std::string>{"Victim"}));
+  EXPECT_EQ(probeOf(h).hits, (std::vector<std::string>{"Victim"}));  // once, as the zone's body
+  EXPECT_EQ(probeOf(victim).hits, (std::vector<std::string>{"Zone"}));
+}
+
 TEST_F(TriggerTest, ContactsAreDeliveredInSceneOrder) {
   GameObject& h = heli();
   coin("C1", Vec3(0.0f));
