@@ -190,6 +190,11 @@ LevelTest::LevelTest() {
   sounds->_blastClip = {"blast"};
   sounds->_btnClickClip = {"click"};
 
+  fadeImg = &inactive("Fade", &canvas).addComponent<ud::Image>();
+  fadeImg->setAlpha(0.0f);
+  fader = &object("Fader", &canvas).addComponent<Fader>();
+  fader->FadeImg = fadeImg;
+
   game = &gm.addComponent<GameManager>();
   game->pnLevelComplete = pnLevelComplete;
   game->pnGamePlay = pnGamePlay;

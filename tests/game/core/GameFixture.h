@@ -29,6 +29,7 @@
 #include "platform/log/Log.h"
 #include "platform/store/Store.h"
 #include "platform/widgets/Widgets.h"
+#include "ui/Fader.h"
 #include "ui/SplashLoading.h"
 
 namespace gametest {
@@ -110,6 +111,9 @@ class LevelTest : public GameTest {
   CoinManager* coins = nullptr;
   ud::Text* coinsText = nullptr;
   SoundManager* sounds = nullptr;
+  // Screen transitions.
+  Fader* fader = nullptr;
+  ud::Image* fadeImg = nullptr;
 
   // Engine start, the 3 s wait and the climb from y = 0 to the start height:
   // leaves the helicopter in controlled flight.
