@@ -267,6 +267,75 @@ namespace {
 
 // --- expanding files into a tree ---------------------------------------------
 
+// The keys an object, an instance or an override may have. Sorting each
+// key once keeps a 5,000-object file from paying a string compare per key
+// per candidate.
+enum class Key : std::uint8_t {
+  Name,
+  Tag,
+  Active,
+  Position,
+  Rotation,
+  Scale,
+  Components,
+  Children,
+  Template,
+  Overrides,
+  Unknown
+};
+constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Unknown);
+
+Key classify(std::string_view k) {
+  switch (k.size()) {
+    case 3:
+      if (k == "tag") return Key::Tag;
+      break;
+    case 4:
+      if (k == "name") return Key::Name;
+      break;
+    case 5:
+      if (k == "scale") return Key::Scale;
+      break;
+    case 6:
+      if (k == "active") return Key::Active;
+      break;
+    case 8:
+      if (k == "position") return Key::Position;
+      if (k == "rotation") return Key::Rotation;
+      if (k == "children") return Key::Children;
+      if (k == "template") return Key::Template;
+      break;
+    case 9:
+      if (k == "overrides") return Key::Overrides;
+      break;
+    case 10:
+      if (k == "components") return Key::Components;
+      break;
+    default:
+      break;
+  }
+  return Key::Unknown;
+}
+
+struct Keys {
+  const Json* at[kKeyCount] = {};
+  const std::string* unknown = nullptr;  // the first key that is none of them
+  const Json* operator[](Key k) const { return at[static_cast<std::size_t>(k)]; }
+};
+
+Keys sortKeys(const Json& j) {
+  Keys keys;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    Key k = classify(it.key());
+    if (k == Key::Unknown) {
+      if (!keys.unknown) keys.unknown = &it.key();
+    } else {
+      keys.at[static_cast<std::size_t>(k)] = &*it;
+    }
+  }
+  return keys;
+}
+
 // Reads objects, template instances and overrides into a Tree. One Expander
 // serves one load: each template is expanded once and grafted per instance.
 class Expander {
@@ -308,25 +377,26 @@ class Expander {
 
   // The expanded tree of one template, its root at node 0. `where` names the
   // place that asked for it, for messages.
-  const Tree& prototype(const std::string& name, const std::string& where) {
+  template <class Where>
+  const Tree& prototype(const std::string& name, Where&& where) {
     auto it = protos_.find(name);
     if (it != protos_.end()) {
       if (!it->second->ready) {
         std::string chain;
         auto from = std::find(stack_.begin(), stack_.end(), name);
         for (auto s = from; s != stack_.end(); ++s) chain += *s + " -> ";
-        throw LoadError{where + ": template cycle: " + chain + name};
+        throw LoadError{where() + ": template cycle: " + chain + name};
       }
       return it->second->tree;
     }
-    if (!validName(name)) throw LoadError{where + ": bad template name '" + name + "'"};
+    if (!validName(name)) throw LoadError{where() + ": bad template name '" + name + "'"};
     std::string error;
     DocumentCache::Miss miss;
     DocPtr doc = files_.cache.get(files_.pathOf("templates", name), files_.shown("templates", name),
                                   error, miss);
     if (!doc) {
       if (miss == DocumentCache::Miss::NoFile)
-        throw LoadError{where + ": unknown template '" + name + "'"};
+        throw LoadError{where() + ": unknown template '" + name + "'"};
       throw LoadError{error};
     }
     auto& proto = protos_[name];
@@ -346,60 +416,84 @@ class Expander {
     Tree tree;
   };
 
+  // Messages name the object by its path, worked out only when one is needed.
   [[noreturn]] static void fail(const Document& doc, const std::string& object,
                                 const std::string& what) {
     throw LoadError{doc.file + ": object '" + object + "': " + what};
+  }
+  [[noreturn]] static void fail(const Document& doc, const Tree& t, int node,
+                                const std::string& what) {
+    fail(doc, t.pathOf(node), what);
+  }
+  [[noreturn]] static void failComponent(const Document& doc, const Tree& t, int node,
+                                         const ClassInfo& info, const std::string& what) {
+    throw LoadError{doc.file + ": object '" + t.pathOf(node) + "', component '" + info.name + "'" +
+                    what};
   }
 
   static std::string childLabel(const Tree& t, int parent, const std::string& name) {
     return parent >= 0 ? t.pathOf(parent) + "/" + name : name;
   }
 
-  static Vec3 readVec3(const Json& j, bool numberToo, const Document& doc,
-                       const std::string& object, const char* key) {
+  static Vec3 readVec3(const Json& j, bool numberToo, const Document& doc, const Tree& t, int node,
+                       const char* key) {
     if (numberToo && j.is_number()) return Vec3(j.get<float>());
     if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
       return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-    fail(doc, object,
+    fail(doc, t, node,
          std::string("'") + key + "': expected a list of 3 numbers" +
              (numberToo ? " or a number" : "") + ", got " + jsonTypeName(j));
   }
 
-  // Name, tag, active flag and transform: what objects, instances and
-  // overrides share. Returns false when `key` is none of them.
-  static bool readCommon(NodeSpec& n, const std::string& key, const Json& v, const Document& doc,
-                         const std::string& object) {
-    if (key == "tag") {
-      if (!v.is_string())
-        fail(doc, object, std::string("'tag': expected a string, got ") + jsonTypeName(v));
-      n.tag = v.get<std::string>();
-      n.has |= kHasTag;
-    } else if (key == "active") {
-      if (!v.is_boolean())
-        fail(doc, object, std::string("'active': expected a boolean, got ") + jsonTypeName(v));
-      n.active = v.get<bool>();
-    } else if (key == "position") {
-      n.position = readVec3(v, false, doc, object, "position");
-      n.has |= kHasPosition;
-    } else if (key == "rotation") {
-      n.rotation = readVec3(v, false, doc, object, "rotation");
-      n.has |= kHasRotation;
-    } else if (key == "scale") {
-      n.scale = readVec3(v, true, doc, object, "scale");
-      n.has |= kHasScale;
-    } else {
-      return false;
+  // Tag, active flag and transform: what objects, instances and overrides
+  // share.
+  static void readCommon(Tree& t, int node, Key key, const Json& v, const Document& doc) {
+    NodeSpec& n = t.nodes[node];
+    switch (key) {
+      case Key::Tag:
+        if (!v.is_string())
+          fail(doc, t, node, std::string("'tag': expected a string, got ") + jsonTypeName(v));
+        n.tag = v.get<std::string>();
+        n.has |= kHasTag;
+        break;
+      case Key::Active:
+        if (!v.is_boolean())
+          fail(doc, t, node, std::string("'active': expected a boolean, got ") + jsonTypeName(v));
+        n.active = v.get<bool>();
+        break;
+      case Key::Position:
+        n.position = readVec3(v, false, doc, t, node, "position");
+        n.has |= kHasPosition;
+        break;
+      case Key::Rotation:
+        n.rotation = readVec3(v, false, doc, t, node, "rotation");
+        n.has |= kHasRotation;
+        break;
+      case Key::Scale:
+        n.scale = readVec3(v, true, doc, t, node, "scale");
+        n.has |= kHasScale;
+        break;
+      default:
+        break;
     }
-    return true;
+  }
+  static void readCommon(Tree& t, int node, const Keys& keys, const Document& doc) {
+    for (Key k : {Key::Tag, Key::Active, Key::Position, Key::Rotation, Key::Scale})
+      if (const Json* v = keys[k]) readCommon(t, node, k, *v, doc);
   }
 
-  static const std::string& readName(const Json& v, const Document& doc,
-                                     const std::string& object) {
-    if (!v.is_string() || v.get_ref<const std::string&>().empty())
-      fail(doc, object, "\"name\" must be a non-empty string");
+  // A valid object name, or nullptr.
+  static const std::string* validObjectName(const Json& v, std::string& why) {
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
+      why = "\"name\" must be a non-empty string";
+      return nullptr;
+    }
     const std::string& name = v.get_ref<const std::string&>();
-    if (name.find('/') != std::string::npos) fail(doc, object, "a name cannot hold '/'");
-    return name;
+    if (name.find('/') != std::string::npos) {
+      why = "a name cannot hold '/'";
+      return nullptr;
+    }
+    return &name;
   }
 
   int link(Tree& t, int node, int parent) {
@@ -416,79 +510,75 @@ class Expander {
   // at `scope`. `defaultName` is set for a template file's root.
   int addObject(Tree& t, const Json& j, int parent, int scope, const Document& doc,
                 std::size_t index, const std::string* defaultName = nullptr) {
-    std::string fallback =
-        childLabel(t, parent, defaultName ? *defaultName : "#" + std::to_string(index));
+    auto unnamed = [&] {
+      return childLabel(t, parent, defaultName ? *defaultName : "#" + std::to_string(index));
+    };
     if (!j.is_object())
-      fail(doc, fallback, std::string("expected an object, got ") + jsonTypeName(j));
-    if (j.contains("template")) return addInstance(t, j, parent, doc, index, defaultName);
+      fail(doc, unnamed(), std::string("expected an object, got ") + jsonTypeName(j));
+    const Keys keys = sortKeys(j);
+    if (keys[Key::Template]) return addInstance(t, keys, parent, doc, index, defaultName);
 
-    auto nameIt = j.find("name");
-    if (nameIt == j.end() && !defaultName) fail(doc, fallback, "missing \"name\"");
-    int node = static_cast<int>(t.nodes.size());
-    t.nodes.emplace_back();
-    t.nodes[node].name =
-        nameIt != j.end() ? readName(*nameIt, doc, fallback) : std::string(*defaultName);
-    link(t, node, parent);
-    std::string object = t.pathOf(node);
-
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const std::string& key = it.key();
-      if (key == "name" || readCommon(t.nodes[node], key, *it, doc, object)) continue;
-      if (key == "components") {
-        addComponents(t, node, *it, scope, doc, object);
-      } else if (key == "children") {
-        addChildren(t, node, *it, scope, doc, object);
-      } else {
-        fail(doc, object, "unknown key '" + key + "'");
-      }
+    const std::string* name = defaultName;
+    if (const Json* v = keys[Key::Name]) {
+      std::string why;
+      name = validObjectName(*v, why);
+      if (!name) fail(doc, unnamed(), why);
     }
+    if (!name) fail(doc, unnamed(), "missing \"name\"");
+    int node = static_cast<int>(t.nodes.size());
+    t.nodes.emplace_back().name = *name;
+    link(t, node, parent);
+    if (keys.unknown) fail(doc, t, node, "unknown key '" + *keys.unknown + "'");
+    if (keys[Key::Overrides]) fail(doc, t, node, "'overrides' belongs to template instances");
+    readCommon(t, node, keys, doc);
+    if (const Json* v = keys[Key::Components]) addComponents(t, node, *v, scope, doc);
+    if (const Json* v = keys[Key::Children]) addChildren(t, node, *v, scope, doc);
     return node;
   }
 
-  void addChildren(Tree& t, int node, const Json& list, int scope, const Document& doc,
-                   const std::string& object) {
+  void addChildren(Tree& t, int node, const Json& list, int scope, const Document& doc) {
     if (!list.is_array())
-      fail(doc, object, std::string("'children': expected a list, got ") + jsonTypeName(list));
+      fail(doc, t, node, std::string("'children': expected a list, got ") + jsonTypeName(list));
     for (std::size_t i = 0; i < list.size(); ++i) addObject(t, list[i], node, scope, doc, i);
   }
 
-  void addComponents(Tree& t, int node, const Json& list, int scope, const Document& doc,
-                     const std::string& object) {
+  void addComponents(Tree& t, int node, const Json& list, int scope, const Document& doc) {
     if (!list.is_array())
-      fail(doc, object, std::string("'components': expected a list, got ") + jsonTypeName(list));
+      fail(doc, t, node, std::string("'components': expected a list, got ") + jsonTypeName(list));
     for (std::size_t i = 0; i < list.size(); ++i) {
       const Json& c = list[i];
-      std::string label = "component #" + std::to_string(i);
-      if (!c.is_object()) fail(doc, object, label + ": expected an object, got " + jsonTypeName(c));
+      auto label = [i] { return "component #" + std::to_string(i); };
+      if (!c.is_object())
+        fail(doc, t, node, label() + ": expected an object, got " + jsonTypeName(c));
       auto type = c.find("type");
       if (type == c.end() || !type->is_string())
-        fail(doc, object, label + ": missing \"type\" (the component's class)");
+        fail(doc, t, node, label() + ": missing \"type\" (the component's class)");
       const std::string& className = type->get_ref<const std::string&>();
       const ClassInfo* info = files_.findClass(className);
-      if (!info) fail(doc, object, "unknown component type '" + className + "'");
+      if (!info) fail(doc, t, node, "unknown component type '" + className + "'");
       ComponentSpec spec{info, true, &doc.file, {}};
-      readFields(spec, c, scope, doc, object, true);
+      spec.fields.reserve(c.size() - 1);
+      readFields(spec, c, scope, doc, t, node, true);
       t.nodes[node].components.push_back(std::move(spec));
     }
   }
 
   // Field values (and "enabled") of one component entry or override.
   static void readFields(ComponentSpec& spec, const Json& c, int scope, const Document& doc,
-                         const std::string& object, bool skipType) {
-    const std::string where =
-        doc.file + ": object '" + object + "', component '" + spec.info->name + "'";
+                         const Tree& t, int node, bool skipType) {
     for (auto it = c.begin(); it != c.end(); ++it) {
       const std::string& key = it.key();
-      if (skipType && key == "type") continue;
-      if (key == "enabled") {
+      if (skipType && std::string_view(key) == "type") continue;
+      if (std::string_view(key) == "enabled") {
         if (!it->is_boolean())
-          throw LoadError{where + ", field 'enabled': expected a boolean, got " +
-                          jsonTypeName(*it)};
+          failComponent(
+              doc, t, node, *spec.info,
+              std::string(", field 'enabled': expected a boolean, got ") + jsonTypeName(*it));
         spec.enabled = it->get<bool>();
         continue;
       }
       const FieldInfo* f = spec.info->field(key);
-      if (!f) throw LoadError{where + ": unknown field '" + key + "'"};
+      if (!f) failComponent(doc, t, node, *spec.info, ": unknown field '" + key + "'");
       auto index = static_cast<std::uint32_t>(f - spec.info->fields.data());
       setField(spec, index, *it, scope, doc.file);
     }
@@ -510,84 +600,85 @@ class Expander {
     return link(t, offset, parent);
   }
 
-  int addInstance(Tree& t, const Json& j, int parent, const Document& doc, std::size_t index,
+  int addInstance(Tree& t, const Keys& keys, int parent, const Document& doc, std::size_t index,
                   const std::string* defaultName) {
-    const Json& tv = j["template"];
-    auto nameIt = j.find("name");
+    const Json& tv = *keys[Key::Template];
+    const Json* nameValue = keys[Key::Name];
     // Until the template is read, an unnamed instance goes by its template's name.
-    std::string label =
-        childLabel(t, parent,
-                   nameIt != j.end() && nameIt->is_string() ? nameIt->get<std::string>()
-                   : defaultName                            ? *defaultName
-                   : tv.is_string()                         ? tv.get<std::string>()
+    auto label = [&] {
+      return childLabel(t, parent,
+                        nameValue && nameValue->is_string() ? nameValue->get<std::string>()
+                        : defaultName                       ? *defaultName
+                        : tv.is_string()                    ? tv.get<std::string>()
                                                             : "#" + std::to_string(index));
+    };
     if (!tv.is_string())
-      fail(doc, label, std::string("'template': expected a name, got ") + jsonTypeName(tv));
-    const std::string& name = tv.get_ref<const std::string&>();
-    const Tree& proto = prototype(name, doc.file + ": object '" + label + "'");
+      fail(doc, label(), std::string("'template': expected a name, got ") + jsonTypeName(tv));
+    const std::string* name = nullptr;
+    if (nameValue) {
+      std::string why;
+      name = validObjectName(*nameValue, why);
+      if (!name) fail(doc, label(), why);
+    }
+    const std::string& templateName = tv.get_ref<const std::string&>();
+    const Tree& proto =
+        prototype(templateName, [&] { return doc.file + ": object '" + label() + "'"; });
     const int root = graft(t, proto, parent);
-    if (nameIt != j.end()) t.nodes[root].name = readName(*nameIt, doc, label);
-    std::string object = t.pathOf(root);
+    if (name) t.nodes[root].name = *name;
+    if (keys.unknown) fail(doc, t, root, "unknown key '" + *keys.unknown + "'");
 
     // Overrides and added objects written here start their "./" paths at
     // this instance.
-    const Json* overrides = nullptr;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const std::string& key = it.key();
-      if (key == "template" || key == "name" || readCommon(t.nodes[root], key, *it, doc, object))
-        continue;
-      if (key == "overrides") {
-        overrides = &*it;
-      } else if (key == "components") {
-        addComponents(t, root, *it, root, doc, object);
-      } else if (key == "children") {
-        addChildren(t, root, *it, root, doc, object);
-      } else {
-        fail(doc, object, "unknown key '" + key + "'");
-      }
-    }
-    if (overrides) applyOverrides(t, root, name, *overrides, doc, object);
+    readCommon(t, root, keys, doc);
+    if (const Json* v = keys[Key::Components]) addComponents(t, root, *v, root, doc);
+    if (const Json* v = keys[Key::Children]) addChildren(t, root, *v, root, doc);
+    if (const Json* v = keys[Key::Overrides]) applyOverrides(t, root, templateName, *v, doc);
     return root;
   }
 
   void applyOverrides(Tree& t, int root, const std::string& templateName, const Json& all,
-                      const Document& doc, const std::string& object) {
+                      const Document& doc) {
     if (!all.is_object())
-      fail(doc, object, std::string("'overrides': expected an object, got ") + jsonTypeName(all));
+      fail(doc, t, root, std::string("'overrides': expected an object, got ") + jsonTypeName(all));
     for (auto it = all.begin(); it != all.end(); ++it) {
       const std::string& rel = it.key();
-      std::string where = "overrides '" + rel + "'";
+      auto where = [&] { return "overrides '" + rel + "'"; };
       int target = t.findBelow(root, rel);
       if (target < 0)
-        fail(doc, object, where + ": template '" + templateName + "' has no object at that path");
+        fail(doc, t, root,
+             where() + ": template '" + templateName + "' has no object at that path");
       const Json& entry = *it;
       if (!entry.is_object())
-        fail(doc, object, where + ": expected an object, got " + jsonTypeName(entry));
-      std::string targetPath = t.pathOf(target);
+        fail(doc, t, target, where() + ": expected an object, got " + jsonTypeName(entry));
       for (auto e = entry.begin(); e != entry.end(); ++e) {
         const std::string& key = e.key();
-        if (readCommon(t.nodes[target], key, *e, doc, targetPath)) continue;
-        if (key == "components") {
-          addComponents(t, target, *e, root, doc, targetPath);
-        } else if (key == "children") {
-          addChildren(t, target, *e, root, doc, targetPath);
+        Key k = classify(key);
+        if (k == Key::Components) {
+          addComponents(t, target, *e, root, doc);
+        } else if (k == Key::Children) {
+          addChildren(t, target, *e, root, doc);
+        } else if (k == Key::Name || k == Key::Template || k == Key::Overrides) {
+          fail(doc, t, target, where() + ": '" + key + "' cannot be overridden");
+        } else if (k != Key::Unknown) {
+          readCommon(t, target, k, *e, doc);
         } else {
           const ClassInfo* info = files_.findClass(key);
-          if (!info) fail(doc, targetPath, where + ": unknown key or component type '" + key + "'");
+          if (!info)
+            fail(doc, t, target, where() + ": unknown key or component type '" + key + "'");
           auto& comps = t.nodes[target].components;
           auto c = std::find_if(comps.begin(), comps.end(),
                                 [&](const ComponentSpec& s) { return s.info == info; });
           if (c == comps.end())
-            fail(doc, targetPath, where + ": no component '" + key + "' to override");
+            fail(doc, t, target, where() + ": no component '" + key + "' to override");
           if (!e->is_object())
-            fail(doc, targetPath,
-                 where + ": '" + key + "': expected an object of fields, got " + jsonTypeName(*e));
-          readFields(*c, *e, root, doc, targetPath, false);
+            fail(
+                doc, t, target,
+                where() + ": '" + key + "': expected an object of fields, got " + jsonTypeName(*e));
+          readFields(*c, *e, root, doc, t, target, false);
         }
       }
     }
   }
-
   SceneFiles::Impl& files_;
   std::unordered_map<std::string, std::unique_ptr<Proto>> protos_;
   std::vector<std::string> stack_;
@@ -625,7 +716,7 @@ class TreeContext final : public FieldContext {
     if (mode_ == Mode::Template) return engine_.find(path);
     if (mode_ == Mode::CheckTemplate) throw SkipField{};
     if (paths_.empty()) indexPaths();
-    auto it = paths_.find(std::string(path));
+    auto it = paths_.find(path);
     return it != paths_.end() ? objects_[it->second] : nullptr;
   }
 
@@ -641,17 +732,18 @@ class TreeContext final : public FieldContext {
   // Every object's path from the scene root; of several with one path, the
   // first in file order.
   void indexPaths() {
-    paths_.reserve(tree_.nodes.size());
-    std::vector<std::pair<int, std::string>> stack;
-    for (auto r = tree_.roots.rbegin(); r != tree_.roots.rend(); ++r)
-      stack.emplace_back(*r, tree_.nodes[*r].name);
-    while (!stack.empty()) {
-      auto [n, p] = std::move(stack.back());
-      stack.pop_back();
-      const auto& ch = tree_.nodes[n].children;
-      for (auto c = ch.rbegin(); c != ch.rend(); ++c)
-        stack.emplace_back(*c, p + "/" + tree_.nodes[*c].name);
-      paths_.emplace(std::move(p), n);
+    const std::vector<int> order = tree_.preorder();
+    pathText_.resize(tree_.nodes.size());  // never grows again: the views stay valid
+    paths_.reserve(order.size());
+    for (int n : order) {
+      const NodeSpec& spec = tree_.nodes[n];
+      std::string& p = pathText_[n];
+      if (spec.parent >= 0) {
+        p.reserve(pathText_[spec.parent].size() + 1 + spec.name.size());
+        p.append(pathText_[spec.parent]).append(1, '/');
+      }
+      p.append(spec.name);
+      paths_.emplace(std::string_view(p), n);
     }
   }
 
@@ -660,7 +752,8 @@ class TreeContext final : public FieldContext {
   const std::vector<GameObject*>& objects_;
   Mode mode_;
   SceneFiles::Impl& files_;
-  std::unordered_map<std::string, int> paths_;
+  std::vector<std::string> pathText_;  // by node
+  std::unordered_map<std::string_view, int> paths_;
   std::unordered_map<std::string, bool> templates_;
 };
 
@@ -832,7 +925,7 @@ GameObject* SceneFiles::buildTemplate(Engine& engine, const std::string& name, G
   Expander expander(*impl_);
   const Tree* tree = nullptr;
   try {
-    tree = &expander.prototype(name, "template '" + name + "'");
+    tree = &expander.prototype(name, [&] { return "template '" + name + "'"; });
   } catch (const LoadError& e) {
     error = e.message;
     return nullptr;
@@ -868,7 +961,7 @@ std::string SceneFiles::checkScene(Engine& engine, const std::string& name) {
 std::string SceneFiles::checkTemplate(Engine& engine, const std::string& name) {
   Expander expander(*impl_);
   try {
-    const Tree& tree = expander.prototype(name, impl_->shown("templates", name));
+    const Tree& tree = expander.prototype(name, [&] { return impl_->shown("templates", name); });
     GameObject& staging = makeStaging(engine);
     std::vector<GameObject*> objects;
     std::string error = buildTree(engine, tree, &staging, Mode::CheckTemplate, *impl_, objects);
