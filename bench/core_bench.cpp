@@ -47,35 +47,56 @@ std::unique_ptr<ud::Engine> makeEngine() {
   return std::make_unique<ud::Engine>(ud::Engine::Options{});
 }
 
-// (a) A level: 2,000 objects (100 roots of 20), 500 of them with a component
+// A level: 2,000 objects (100 roots of 20), 500 of them with a component
 // that has physics, frame and late steps, the rest with scenery components.
-// Target: median at most 20 us a frame.
-void BM_FrameOfALevel(benchmark::State& state) {
-  auto engine = makeEngine();
+struct Level {
+  std::unique_ptr<ud::Engine> engine = makeEngine();
+  std::vector<ud::GameObject*> roots;
   int active = 0;
-  for (int r = 0; r < 100; ++r) {
-    ud::GameObject& root = engine->createObject(numbered("Block", r));
-    ud::GameObject* parent = &root;
-    for (int i = 0; i < 20; ++i) {
-      ud::GameObject& o = i == 0 ? root : engine->createObject(numbered("Part", i), parent);
-      if (i % 5 == 4) parent = &o;  // some depth
-      if ((r * 20 + i) % 4 == 0) {
-        o.addComponent<Idle>();
-        ++active;
-      } else {
-        o.addComponent<Scenery>();
+  Level() {
+    for (int r = 0; r < 100; ++r) {
+      ud::GameObject& root = engine->createObject(numbered("Block", r));
+      roots.push_back(&root);
+      ud::GameObject* parent = &root;
+      for (int i = 0; i < 20; ++i) {
+        ud::GameObject& o = i == 0 ? root : engine->createObject(numbered("Part", i), parent);
+        if (i % 5 == 4) parent = &o;  // some depth
+        if ((r * 20 + i) % 4 == 0) {
+          o.addComponent<Idle>();
+          ++active;
+        } else {
+          o.addComponent<Scenery>();
+        }
       }
     }
+    for (int i = 0; i < 10; ++i) engine->frame(kFrame);  // starts run, lists built
   }
-  for (int i = 0; i < 10; ++i) engine->frame(kFrame);  // starts run, lists built
-  for (auto _ : state) engine->frame(kFrame);
-  state.counters["objects"] = static_cast<double>(engine->objectCount());
-  state.counters["active"] = active;
+};
+
+// (a) A frame of the level. Target: median at most 20 us.
+void BM_FrameOfALevel(benchmark::State& state) {
+  Level level;
+  for (auto _ : state) level.engine->frame(kFrame);
+  state.counters["objects"] = static_cast<double>(level.engine->objectCount());
+  state.counters["active"] = level.active;
 }
 BENCHMARK(BM_FrameOfALevel)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// A frame of the level in which one object with a stepping component is
+// switched off or on (a panel shown or hidden): the step lists are rebuilt.
+void BM_FrameOfALevelWithASwitch(benchmark::State& state) {
+  Level level;
+  bool on = true;
+  for (auto _ : state) {
+    on = !on;
+    level.roots[50]->setActive(on);
+    level.engine->frame(kFrame);
+  }
+}
+BENCHMARK(BM_FrameOfALevelWithASwitch)->Unit(benchmark::kMicrosecond);
 
 // 100,000 calls pending on 1,000 components (100 each), due far ahead.
 struct PendingCalls {

@@ -174,31 +174,42 @@ void Engine::runStarts() {
   }
 }
 
-void Engine::rebuildLists() {
-  std::size_t keep = 0;
-  for (Component* c : live_) {
-    if (c->live_) {
-      live_[keep++] = c;
-    } else {
+// Removes entries, keeping the order of the rest (and of the sorted prefix).
+void Engine::dropFromLive(bool (*drop)(const Component&)) {
+  std::size_t keep = 0, sortedKept = 0;
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i].component;
+    if (drop(*c)) {
       c->inLiveVec_ = false;
+      continue;
     }
+    if (i < liveSorted_) ++sortedKept;
+    live_[keep++] = live_[i];
   }
   live_.resize(keep);
-  std::sort(live_.begin(), live_.end(),
-            [](const Component* a, const Component* b) { return a->sortKey_ < b->sortKey_; });
+  liveSorted_ = sortedKept;
+}
+
+void Engine::rebuildLists() {
+  // Linear in the live components, plus a sort of those switched on since
+  // the last rebuild: showing a panel does not re-sort the scene.
+  dropFromLive([](const Component& c) { return !c.live_; });
+  auto byKey = [](const LiveEntry& a, const LiveEntry& b) { return a.key < b.key; };
+  auto mid = live_.begin() + static_cast<std::ptrdiff_t>(liveSorted_);
+  std::sort(mid, live_.end(), byKey);
+  std::inplace_merge(live_.begin(), mid, live_.end(), byKey);
+  liveSorted_ = live_.size();
   physicsList_.clear();
   frameList_.clear();
   lateList_.clear();
   quitList_.clear();
-  for (auto& [info, list] : byClass_) list.clear();
-  for (Component* c : live_) {
-    byClass_[c->info_].push_back(c);
-    std::uint8_t s = c->info_->steps;
-    if (s & kStepPhysics) physicsList_.push_back(c);
-    if (s & kStepFrame) frameList_.push_back(c);
-    if (s & kStepLate) lateList_.push_back(c);
-    if (s & kStepQuit) quitList_.push_back(c);
+  for (const LiveEntry& e : live_) {
+    if (e.steps & kStepPhysics) physicsList_.push_back(e.component);
+    if (e.steps & kStepFrame) frameList_.push_back(e.component);
+    if (e.steps & kStepLate) lateList_.push_back(e.component);
+    if (e.steps & kStepQuit) quitList_.push_back(e.component);
   }
+  ++listsGeneration_;
   listsDirty_ = false;
 }
 
@@ -223,7 +234,7 @@ void Engine::componentLiveChanged(Component& c) {
   listsDirty_ = true;
   if (want) {
     if (!c.inLiveVec_) {
-      live_.push_back(&c);
+      live_.push_back({c.sortKey_, &c, c.info_, c.info_->steps});
       c.inLiveVec_ = true;
     }
     if (!c.started_) queueStart(c);
@@ -393,7 +404,7 @@ void Engine::destroyNow(GameObject& object) {
     }
   // Drop every pointer the engine holds to these components.
   auto dying = [](const Component* c) { return c->deleting_; };
-  live_.erase(std::remove_if(live_.begin(), live_.end(), dying), live_.end());
+  dropFromLive([](const Component& c) { return c.deleting_; });
   startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), dying),
                     startQueue_.end());
   bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(), dying), bodies_.end());
@@ -453,7 +464,14 @@ GameObject* Engine::find(std::string_view path) const {
 
 const std::vector<Component*>& Engine::liveOf(const ClassInfo& info) {
   if (listsDirty_) rebuildLists();
-  return byClass_[&info];
+  ClassList& entry = byClass_[&info];
+  if (entry.builtAt != listsGeneration_) {
+    entry.list.clear();
+    for (const LiveEntry& e : live_)
+      if (e.info == &info) entry.list.push_back(e.component);
+    entry.builtAt = listsGeneration_;
+  }
+  return entry.list;
 }
 
 Component* Engine::liveComponent(std::string_view className) const {
@@ -578,8 +596,9 @@ void Engine::deliverTo(GameObject& object, Collider& other) {
   std::vector<Component*> receivers;
   for (const auto& c : object.components_)
     if (c->info_->steps & kStepTrigger) receivers.push_back(c.get());
-  std::stable_sort(receivers.begin(), receivers.end(),
-                   [](const Component* a, const Component* b) { return a->sortKey_ < b->sortKey_; });
+  std::stable_sort(receivers.begin(), receivers.end(), [](const Component* a, const Component* b) {
+    return a->sortKey_ < b->sortKey_;
+  });
   for (Component* c : receivers) {
     runStarts();
     if (!c->isActiveAndEnabled()) continue;

@@ -276,12 +276,30 @@ class Engine {
   std::vector<GameObject*> toDestroy_;
 
   // Step lists, sorted by sort key; rebuilt when membership changes.
-  std::vector<Component*> live_;
+  // Every live component with what the lists need, so that a rebuild reads
+  // no component but for its live flag. live_[0, liveSorted_) is in key
+  // order; components switched on since the last rebuild follow.
+  struct LiveEntry {
+    std::uint64_t key;
+    Component* component;
+    const ClassInfo* info;
+    std::uint8_t steps;
+  };
+  std::vector<LiveEntry> live_;
+  std::size_t liveSorted_ = 0;
+  void dropFromLive(bool (*drop)(const Component&));
   bool listsDirty_ = false;
   std::vector<Component*> physicsList_, frameList_, lateList_, quitList_;
   std::vector<Component*> startQueue_;
   std::vector<Component*> phaseScratch_;
-  std::unordered_map<const ClassInfo*, std::vector<Component*>> byClass_;
+  // Live components by class, each list made when first asked for after a
+  // rebuild (only a few services ask).
+  struct ClassList {
+    std::uint64_t builtAt = 0;
+    std::vector<Component*> list;
+  };
+  std::unordered_map<const ClassInfo*, ClassList> byClass_;
+  std::uint64_t listsGeneration_ = 1;
 
   // Colliders
   std::vector<Collider*> colliders_;  // by ColliderId

@@ -222,3 +222,27 @@ TEST_F(LifecycleTest, ApplicationQuitRunsForActiveComponentsOnly) {
 
 }  // namespace
 }  // namespace coretest
+
+namespace coretest {
+namespace {
+
+TEST_F(LifecycleTest, LiveListsOfAClassFollowSwitchesInExecutionAndSceneOrder) {
+  Probe& a = probe("A");
+  engine().createObject("E").addComponent<EarlyProbe>();  // another class
+  Probe& b = probe("B");
+  GameObject& off = inactiveObject("Off");
+  Probe& c = off.addComponent<Probe>();
+  EXPECT_EQ(engine().liveOf<Probe>(), (std::vector<Probe*>{&a, &b}));
+  off.setActive(true);
+  a.setEnabled(false);
+  EXPECT_EQ(engine().liveOf<Probe>(), (std::vector<Probe*>{&b, &c}));
+  a.setEnabled(true);  // back in its place in scene order
+  EXPECT_EQ(engine().liveOf<Probe>(), (std::vector<Probe*>{&a, &b, &c}));
+  engine().destroy(b.gameObject());
+  frame();
+  EXPECT_EQ(engine().liveOf<Probe>(), (std::vector<Probe*>{&a, &c}));
+  EXPECT_EQ(engine().liveOf<EarlyProbe>().size(), 1u);
+}
+
+}  // namespace
+}  // namespace coretest
