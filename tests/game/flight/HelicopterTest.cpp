@@ -168,6 +168,22 @@ TEST_F(HelicopterTest, PitchFollowsTheUpDownValueAndEasesBackToLevel) {
   EXPECT_NEAR(heli->xTargetRot.x, 0.0f, 1e-3f);
 }
 
+// Positive pitch tips the nose down, so a negative MaxVerticalTilt makes the
+// upper half of the up/down slider climb.
+TEST_F(HelicopterTest, WithANegativeMaxTiltPushingUpClimbs) {
+  fly();
+  heli->ThrottleSpeed = 1.0f;
+  throttle->setValue(1.0f);
+  upDown->setValue(1.0f);
+  const float before = heliObject->position().y;
+  step(100);
+  EXPECT_GT(heliObject->position().y, before + 10.0f);
+  upDown->setValue(-1.0f);
+  const float top = heliObject->position().y;
+  step(150);
+  EXPECT_LT(heliObject->position().y, top);
+}
+
 TEST_F(HelicopterTest, AtZeroThrottleItOnlyTurnsOnTheSpot) {
   fly();
   upDown->setValue(1.0f);
