@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "CoreTestUtil.h"
+#include "platform/threads/Threads.h"
 
 namespace coretest {
 namespace {
@@ -161,6 +162,27 @@ TEST_F(FrameLoopTest, QualityLevelIsClampedToTheList) {
   EXPECT_EQ(engine().app().qualityLevel, ud::AppState::kQualityLevels - 1);
   engine().setQualityLevel(-3);
   EXPECT_EQ(engine().app().qualityLevel, 0);
+}
+
+TEST(FrameLoopQueue, PostedActionsRunInOrderBeforeTheStartPhase) {
+  journal().clear();
+  ud::MainThreadQueue queue;
+  ud::Engine::Options options;
+  options.mainQueue = &queue;
+  ud::Engine engine(options);
+  engine.beginBuild();
+  GameObject& o = engine.createObject("Ad");
+  o.addComponent<Probe>();
+  o.setActive(false);
+  engine.endBuild();
+  engine.activate(o);
+  queue.post([] { journal().add("q.first"); });
+  queue.post([&] { o.setActive(true); });  // an SDK reward shows a panel
+  queue.post([] { journal().add("q.third"); });
+  engine.frame(kFrame60);
+  EXPECT_EQ(journal().only({"first", "created", "third", "start", "frame"}),
+            "q.first Ad.created q.third Ad.start Ad.frame");
+  journal().clear();
 }
 
 }  // namespace
