@@ -47,7 +47,7 @@ void GameManager::describe(ud::ClassBuilder<GameManager>& c) {
 
   c.check([](const GameManager& g) -> std::string {
     if (g.CompleteReward.empty()) return "CompleteReward must hold at least one reward";
-    if (!g.levelManager && !LevelManager::FindInScene())
+    if (!g.levelManager && !LevelManager::FindInScene(g))
       return "levelManager is empty and the scene holds no LevelManager";
     return "";
   });

@@ -45,7 +45,7 @@ void HeliManager::describe(ud::ClassBuilder<HeliManager>& c) {
     }
     // Every per-level list holds one entry per level; the level count is the
     // length of the scene's LevelManager.Levels.
-    const LevelManager* levels = LevelManager::FindInScene();
+    const LevelManager* levels = LevelManager::FindInScene(h);
     const std::size_t n = levels ? levels->Levels.size() : h.SpawnPoint.size();
     const char* what = levels ? "LevelManager.Levels" : "SpawnPoint";
     const auto mismatch = [&](const char* list, std::size_t size) {

@@ -1,6 +1,7 @@
 #include "core/LevelManager.h"
 
 #include <string>
+#include <vector>
 
 #include "core/Preferences.h"
 #include "platform/core/Engine.h"
@@ -35,14 +36,18 @@ std::int32_t LevelManager::PlayableLevel(std::int32_t stored, std::size_t levelC
   return stored < 1 ? 1 : stored;
 }
 
-const LevelManager* LevelManager::FindInScene() {
-  const LevelManager* found = nullptr;
-  ud::engine().forEachObject([&](ud::GameObject& o) {
-    if (o.markedForDestroy()) return;
-    if (const auto* m = o.getComponent<LevelManager>())
-      if (!found || o.sceneOrder() > found->gameObject().sceneOrder()) found = m;
-  });
-  return found;
+const LevelManager* LevelManager::FindInScene(const ud::Component& member) {
+  const ud::GameObject* root = &member.gameObject();
+  while (root->parent()) root = root->parent();
+  std::vector<const ud::GameObject*> open{root};
+  while (!open.empty()) {
+    const ud::GameObject* o = open.back();
+    open.pop_back();
+    if (o->markedForDestroy()) continue;
+    if (const auto* m = o->getComponent<LevelManager>()) return m;
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) open.push_back(*it);
+  }
+  return nullptr;
 }
 
 void LevelManager::onStart() {

@@ -31,9 +31,11 @@ class LevelManager : public ud::Component {
   // The level to play for a stored level number: itself when it lies in
   // 1..levelCount, else the nearest of the two ends (1 when there are none).
   static std::int32_t PlayableLevel(std::int32_t stored, std::size_t levelCount);
-  // The scene's level manager while a scene is being checked or built (its
-  // objects may not be active yet): the newest one not being destroyed.
-  static const LevelManager* FindInScene();
+  // The level manager of the scene that `member` belongs to, for load-time
+  // checks (its objects are not active yet): the first one under the same
+  // root object. A scene file is built under one staging root, apart from
+  // the scene still running, so this never finds the old scene's.
+  static const LevelManager* FindInScene(const ud::Component& member);
 
   static void describe(ud::ClassBuilder<LevelManager>& c);
 };

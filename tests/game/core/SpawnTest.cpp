@@ -159,6 +159,26 @@ TEST_F(SpawnTest, EmptyListsAreRefused) {
   EXPECT_EQ(check(*heli), "Forward_Speed_Factor must be above 0 (seconds)");
 }
 
+// A scene file is checked while the old scene still runs, under a root of
+// its own: the old scene's level manager is not the new scene's.
+TEST_F(SpawnTest, ChecksLookForTheLevelManagerUnderTheirOwnRoot) {
+  ud::GameObject& staging = object("Staging");
+  auto& otherGame = object("GameManager", &staging).addComponent<GameManager>();
+  otherGame.CompleteReward = {100};
+  EXPECT_EQ(check(otherGame), "levelManager is empty and the scene holds no LevelManager");
+  auto& otherSpawner = object("HeliManager", &staging).addComponent<HeliManager>();
+  otherSpawner.AllHeli = {heliObject};
+  otherSpawner.SpawnPoint = {revive};
+  otherSpawner.CamSpawnPoints = {revive};
+  otherSpawner.XtargetRot = {0.0f};
+  EXPECT_EQ(check(otherSpawner), "");  // no level manager: its own lists agree
+  auto& otherLevels = object("LevelManager", &staging).addComponent<LevelManager>();
+  otherLevels.Levels = {&object("L1", &staging), &object("L2", &staging)};
+  EXPECT_EQ(check(otherGame), "");
+  EXPECT_EQ(check(otherSpawner),
+            "SpawnPoint holds 1 entries but LevelManager.Levels holds 2 (one entry per level)");
+}
+
 TEST_F(SpawnTest, StartEngineStartsTheCurrentHelicopter) {
   go();
   step();
