@@ -61,7 +61,7 @@ class ComponentTest : public ::testing::Test {
 
   ud::Engine& engine() { return *engine_; }
   double now() const { return engine_->time().gameTime; }
-  void frame() { engine_->frame(kFrame); }
+  void frame() { engine_->frame(frameLength); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
@@ -109,6 +109,9 @@ class ComponentTest : public ::testing::Test {
     return out;
   }
 
+  // Real time per frame. Tests of trigger contacts use 0.02 s, so that every
+  // frame runs exactly one physics step at the frame's own game time.
+  double frameLength = kFrame;
   ud::RecordingAnalytics analytics;
   std::vector<std::string> logs;
   std::vector<std::string> errors;
