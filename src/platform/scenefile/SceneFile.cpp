@@ -1,5 +1,7 @@
 #include "platform/scenefile/SceneFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -31,11 +33,18 @@ struct SkipField {};
 
 // --- parsed files --------------------------------------------------------
 
+// What tells a changed file from the one read before.
+struct Stamp {
+  std::int64_t mtimeNs = 0;
+  std::uintmax_t size = 0;
+  std::uintmax_t inode = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
 struct Document {
   std::string file;  // as messages show it: "assets/templates/ring.json"
   Json json;
-  fs::file_time_type mtime;
-  std::uintmax_t size = 0;
+  Stamp stamp;
 };
 using DocPtr = std::shared_ptr<const Document>;
 
@@ -81,28 +90,24 @@ class DocumentCache {
 
   DocPtr get(const fs::path& path, const std::string& shown, std::string& error, Miss& miss) {
     miss = Miss::None;
-    std::error_code ec;
-    auto status = fs::status(path, ec);
-    if (ec || !fs::is_regular_file(status)) {
+    // One stat a file per load: a changed time, size or inode (a file
+    // replaced by a rename) reads it again.
+    struct ::stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       miss = Miss::NoFile;
       error = "no file " + shown;
       return nullptr;
     }
-    auto mtime = fs::last_write_time(path, ec);
-    std::uintmax_t size = ec ? 0 : fs::file_size(path, ec);
-    if (ec) {
-      miss = Miss::Broken;
-      error = shown + ": cannot read: " + ec.message();
-      return nullptr;
-    }
+    const Stamp stamp{
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+        static_cast<std::uintmax_t>(st.st_size), static_cast<std::uintmax_t>(st.st_ino)};
+    const std::uintmax_t size = stamp.size;
     auto it = docs_.find(path.native());
-    if (it != docs_.end() && it->second->mtime == mtime && it->second->size == size)
-      return it->second;
+    if (it != docs_.end() && it->second->stamp == stamp) return it->second;
 
     auto doc = std::make_shared<Document>();
     doc->file = shown;
-    doc->mtime = mtime;
-    doc->size = size;
+    doc->stamp = stamp;
     std::string text;
     if (!readFile(path, size, text)) {
       miss = Miss::Broken;
@@ -258,8 +263,9 @@ struct SceneFiles::Impl {
   }
 
   bool templateExists(std::string_view name) const {
-    std::error_code ec;
-    return validName(name) && fs::is_regular_file(pathOf("templates", name), ec);
+    struct ::stat st {};
+    return validName(name) && ::stat(pathOf("templates", name).c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
   }
 };
 
