@@ -17,3 +17,5 @@ void GroundContact::onLateFrame() {
   if (ud::Rigidbody* body = o.getComponent<ud::Rigidbody>(); body && body->velocity.y < 0.0f)
     body->velocity.y = 0.0f;
 }
+
+UD_REGISTER_COMPONENT(GroundContact)
