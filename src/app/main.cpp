@@ -3,8 +3,14 @@
 #include <iostream>
 
 #include "app/driver/Driver.h"
+#ifdef UD_HAVE_DESKTOP
+#include "app/desktop/Desktop.h"
+#endif
 
 int main(int argc, char** argv) {
-  // The desktop front end plugs in here once it is built in.
+#ifdef UD_HAVE_DESKTOP
+  return ud::desktop::desktopMain(argc, argv);  // the window, its options, then driverMain
+#else
   return ud::driverMain(argc, argv, ud::WindowFrontEnd{}, std::cout, std::cerr);
+#endif
 }

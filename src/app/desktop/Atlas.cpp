@@ -1,0 +1,206 @@
+#include "app/desktop/Atlas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "app/desktop/Sprites.h"
+#include "platform/log/Log.h"
+
+namespace ud::desktop {
+
+namespace {
+
+const char* const kFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+// Halves a picture until it fits `limit` on both sides (box filter).
+void shrinkToFit(Pixels& p, int limit) {
+  while (p.width > limit || p.height > limit) {
+    const int w = std::max(1, p.width / 2), h = std::max(1, p.height / 2);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 4; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+              const int sx = std::min(x * 2 + dx, p.width - 1);
+              const int sy = std::min(y * 2 + dy, p.height - 1);
+              sum += p.rgba[static_cast<std::size_t>((sy * p.width + sx) * 4 + c)];
+            }
+          out[static_cast<std::size_t>((y * w + x) * 4 + c)] = static_cast<std::uint8_t>(sum / 4);
+        }
+    p.width = w;
+    p.height = h;
+    p.rgba = std::move(out);
+  }
+}
+
+}  // namespace
+
+Atlas::Atlas(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
+  if (!TTF_WasInit() && TTF_Init() != 0)
+    throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  for (const char* path : kFonts) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) continue;
+    fontFile_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (!fontFile_.empty()) break;
+  }
+  if (fontFile_.empty())
+    throw std::runtime_error(std::string("no font: install fonts-dejavu-core (") + kFonts[0] + ")");
+  pixels_.assign(static_cast<std::size_t>(kSize * kSize * 4), 0);
+  texture_ = gl::makeTexture();
+  glBindTexture(GL_TEXTURE_2D, texture_.id());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels_.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  reset();
+  wasReset_ = false;
+}
+
+Atlas::~Atlas() {
+  for (auto& [size, f] : fonts_) TTF_CloseFont(f.ttf);
+}
+
+void Atlas::reset() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  glyphs_.clear();
+  sprites_.clear();
+  shelfX_ = shelfY_ = shelfH_ = 0;
+  dirtyTop_ = 0;
+  dirtyBottom_ = kSize;
+  ++generation_;
+  wasReset_ = true;
+  // A white block; its centre texel serves every plain rectangle.
+  place(4, 4, white_);
+  std::vector<std::uint8_t> white(4 * 4 * 4, 255);
+  put(white_, 4, 4, white.data(), 16);
+  const Vec2 mid = (white_.uv0 + white_.uv1) * 0.5f;
+  white_.uv0 = white_.uv1 = mid;
+}
+
+bool Atlas::place(int w, int h, AtlasRect& out) {
+  // Shelves, with a pixel of gap so linear filtering never reads a neighbour.
+  const int gw = w + 1, gh = h + 1;
+  if (gw > kSize || gh > kSize) return false;
+  if (shelfX_ + gw > kSize) {
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + gh > kSize) return false;
+  out.width = w;
+  out.height = h;
+  out.uv0 = Vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) / float(kSize);
+  out.uv1 = Vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) / float(kSize);
+  shelfX_ += gw;
+  shelfH_ = std::max(shelfH_, gh);
+  return true;
+}
+
+void Atlas::put(const AtlasRect& r, int w, int h, const std::uint8_t* rgba, int pitch) {
+  const int x0 = static_cast<int>(r.uv0.x * kSize + 0.5f);
+  const int y0 = static_cast<int>(r.uv0.y * kSize + 0.5f);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&pixels_[static_cast<std::size_t>(((y0 + y) * kSize + x0) * 4)], rgba + y * pitch,
+                static_cast<std::size_t>(w * 4));
+  dirtyTop_ = std::min(dirtyTop_, y0);
+  dirtyBottom_ = std::max(dirtyBottom_, y0 + h);
+}
+
+bool Atlas::flush() {
+  if (dirtyTop_ < dirtyBottom_) {
+    glBindTexture(GL_TEXTURE_2D, texture_.id());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyTop_, kSize, dirtyBottom_ - dirtyTop_, GL_RGBA,
+                    GL_UNSIGNED_BYTE, &pixels_[static_cast<std::size_t>(dirtyTop_ * kSize * 4)]);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    dirtyTop_ = kSize;
+    dirtyBottom_ = 0;
+  }
+  return std::exchange(wasReset_, false);
+}
+
+int Atlas::clampSize(int pixelSize) {
+  return std::clamp(pixelSize, 6, 160);
+}
+
+const Atlas::Font& Atlas::font(int pixelSize) {
+  pixelSize = clampSize(pixelSize);
+  auto it = fonts_.find(pixelSize);
+  if (it != fonts_.end()) return it->second;
+  Font f;
+  SDL_RWops* rw = SDL_RWFromConstMem(fontFile_.data(), static_cast<int>(fontFile_.size()));
+  f.ttf = TTF_OpenFontRW(rw, 1, pixelSize);
+  if (!f.ttf) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  TTF_SetFontHinting(f.ttf, TTF_HINTING_LIGHT);
+  f.lineSkip = TTF_FontLineSkip(f.ttf);
+  f.ascent = TTF_FontAscent(f.ttf);
+  return fonts_.emplace(pixelSize, f).first->second;
+}
+
+const Glyph& Atlas::glyph(int pixelSize, char32_t cp) {
+  pixelSize = clampSize(pixelSize);
+  const std::uint64_t key = (static_cast<std::uint64_t>(pixelSize) << 32) | cp;
+  auto it = glyphs_.find(key);
+  if (it != glyphs_.end()) return it->second;
+  const Font& f = font(pixelSize);
+  Glyph g;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  if (TTF_GlyphMetrics32(f.ttf, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
+  if (cp > U' ') {
+    SDL_Color white{255, 255, 255, 255};
+    if (SDL_Surface* s = TTF_RenderGlyph32_Blended(f.ttf, cp, white)) {
+      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(s);
+      if (rgba) {
+        if (!place(rgba->w, rgba->h, g.rect)) {
+          reset();
+          place(rgba->w, rgba->h, g.rect);
+        }
+        SDL_LockSurface(rgba);
+        put(g.rect, rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels), rgba->pitch);
+        SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
+      }
+    }
+  }
+  return glyphs_.emplace(key, g).first->second;
+}
+
+int Atlas::kerning(int pixelSize, char32_t previous, char32_t next) {
+  return TTF_GetFontKerningSizeGlyphs32(font(pixelSize).ttf, previous, next);
+}
+
+const AtlasRect* Atlas::sprite(const std::string& name) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second.found ? &it->second.rect : nullptr;
+  SpriteEntry e;
+  Pixels px;
+  std::string error;
+  if (loadSprite(assetsDir_, name, px, error)) {
+    shrinkToFit(px, 512);
+    if (!place(px.width, px.height, e.rect)) {
+      reset();
+      place(px.width, px.height, e.rect);
+    }
+    put(e.rect, px.width, px.height, px.rgba.data(), px.width * 4);
+    e.found = true;
+  } else {
+    logError("widgets: no sprite \"" + name + "\"" + (error.empty() ? "" : ": " + error) +
+             " (drawn as a plain rectangle)");
+  }
+  auto& stored = sprites_[name] = e;
+  return stored.found ? &stored.rect : nullptr;
+}
+
+}  // namespace ud::desktop

@@ -1,0 +1,623 @@
+#include "app/desktop/Desktop.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/desktop/Gl.h"
+#include "app/desktop/Input.h"
+#include "app/desktop/MixerAudio.h"
+#include "app/desktop/Png.h"
+#include "app/desktop/SceneRenderer.h"
+#include "app/desktop/UiRenderer.h"
+#include "app/desktop/Window.h"
+#include "app/driver/Driver.h"
+#include "app/driver/FrameHooks.h"
+#include "app/driver/SandboxComponents.h"
+#include "platform/core/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scenefile/Platform.h"
+#include "platform/store/Store.h"
+#include "platform/threads/Threads.h"
+
+namespace ud::desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// Seconds since this process started, from the kernel's own record of it
+// (so the dynamic loader and static set-up count too).
+double secondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1.0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  unsigned long long startTicks = 0;
+  for (int i = 3; i <= 22 && fields >> f; ++i)
+    if (i == 22) startTicks = std::stoull(f);
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double up = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  return up - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct WindowOptions {
+  std::string screenshot;
+  double at = 0.0;
+  int benchFrames = 0;
+  int width = 1280, height = 720;
+  int quality = -1;
+  bool scripted = false;  // --script given
+  bool headless = false;
+};
+
+std::string windowHelp() {
+  return R"(
+Window (without --headless):
+  --screenshot FILE   write a PNG of the window at --at SECONDS of run time
+  --at SECONDS        (default 0: the first frame); the run then ends once the
+                      script is over
+  --bench-frames N    after the script (or a short warm-up) draw N frames
+                      unpaced and print frame-time percentiles, draw calls and
+                      the renderer's CPU submit time
+  --quality N         start at quality level N: 0 low, 1 medium, 2 high
+  --size WxH          window size in pixels (default 1280x720)
+  Keys: F11 fullscreen, F12 screenshot into DATA_DIR/screenshots/. The mouse
+  is a finger; arrows or the left stick tilt; Tab / Return (gamepad d-pad / A)
+  move to and press buttons where the scene binds no keys of its own.
+)";
+}
+
+// --- an MSAA colour and depth target, resolved into the window ---------------
+struct MsaaTarget {
+  gl::Framebuffer fbo;
+  gl::Renderbuffer color, depth;
+  int width = 0, height = 0, samples = 0;
+
+  void ensure(int w, int h, int s) {
+    if (fbo && w == width && h == height && s == samples) return;
+    fbo = gl::makeFramebuffer();
+    color = gl::makeRenderbuffer();
+    depth = gl::makeRenderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, color.id());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth.id());
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.id());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.id());
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) fbo.reset();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    width = w;
+    height = h;
+    samples = s;
+  }
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const auto i =
+      static_cast<std::size_t>(std::clamp(p, 0.0, 1.0) * static_cast<double>(v.size() - 1) + 0.5);
+  return v[i];
+}
+
+// --- the front end ----------------------------------------------------------
+class FrontEnd {
+ public:
+  FrontEnd(const WindowOptions& w, const DriverOptions& d)
+      : opt_(w),
+        dataDir_(d.dataDir),
+        window_(Window::Options{w.width, w.height, "Updraft"}),
+        audio_(d.assetsDir + "/sounds"),
+        scene_(d.assetsDir),
+        ui_(d.assetsDir) {
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    // A software rasterizer (llvmpipe under Xvfb) pays for every sample on
+    // the CPU: resolving 4x MSAA there costs more than the whole rest of a
+    // frame. Tile GPUs (phones) and desktop GPUs get it nearly free.
+    const std::string& gpu = window_.description();
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
+      if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
+    // Something on screen at once, before the scene is built.
+    int fw = 0, fh = 0;
+    window_.drawableSize(fw, fh);
+    glViewport(0, 0, fw, fh);
+    glClearColor(0.55f, 0.7f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window_.swap();
+  }
+
+  FrameHooks hooks() {
+    FrameHooks h;
+    h.audio = &audio_;
+    h.started = [this](Engine& e, WidgetSystem& w) { started(e, w); };
+    h.frameLength = [this](double fixed) { return frameLength(fixed); };
+    h.afterFrame = [this](Engine& e) { return afterFrame(e); };
+    h.scriptEnded = [this] { scriptEnded(); };
+    h.playOn = !opt_.scripted || opt_.benchFrames > 0 || !opt_.screenshot.empty();
+    return h;
+  }
+
+  // Printed after the run.
+  void report(std::ostream& out) const {
+    if (opt_.benchFrames > 0) printBench(out);
+    if (!opt_.screenshot.empty() && !shotTaken_)
+      out << "updraft: no screenshot: the run ended before " << opt_.at << " s\n";
+  }
+  bool failed() const { return !opt_.screenshot.empty() && !shotTaken_; }
+
+ private:
+  void started(Engine& engine, WidgetSystem& widgets) {
+    engine_ = &engine;
+    widgets_ = &widgets;
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    widgets.setScreenSize(Vec2(static_cast<float>(w), static_cast<float>(h)));
+    if (opt_.quality >= 0) engine.setQualityLevel(opt_.quality);
+    // Only a player's run opens a browser; automation traces the address.
+    if (!opt_.scripted && opt_.screenshot.empty() && opt_.benchFrames == 0)
+      engine.setUrlOpener([](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) logError("cannot open " + url + ": " + SDL_GetError());
+      });
+    runStart_ = lastFrame_ = Clock::now();
+  }
+
+  void scriptEnded() { scriptDone_ = true; }
+
+  double frameLength(double fixed) {
+    const auto now = Clock::now();
+    if (opt_.scripted) return fixed;
+    double dt = secondsBetween(lastFrame_, now);
+    lastFrame_ = now;
+    if (firstLength_) {
+      firstLength_ = false;
+      return fixed;
+    }
+    return std::max(dt, 1e-4);
+  }
+
+  bool afterFrame(Engine& engine) {
+    const auto frameStart = Clock::now();
+    if (frames_ > 0) frameTimes_.push_back(secondsBetween(previousAfter_, frameStart) * 1000.0);
+    previousAfter_ = frameStart;
+    ++frames_;
+
+    render(engine);
+    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = secondsSinceProcessStart() * 1000.0;
+    const double t = engine.time().unscaledTime;
+    if (!opt_.screenshot.empty() && !shotTaken_ && t + 1e-9 >= opt_.at) {
+      shotTaken_ = true;
+      if (std::string e = screenshot(opt_.screenshot); !e.empty()) {
+        std::cerr << "updraft: " << e << "\n";
+        shotFailed_ = true;
+      }
+    }
+    if (f12_) {
+      f12_ = false;
+      screenshotIntoDataDir();
+    }
+    window_.swap();
+
+    if (!pollEvents(engine)) return false;
+    input_.update(engine, *widgets_, secondsBetween(lastInput_, Clock::now()));
+    lastInput_ = Clock::now();
+
+    // Bench: measure after the script (or a warm-up when there is none).
+    if (opt_.benchFrames > 0) {
+      if (!benchStarted_ && (opt_.scripted ? scriptDone_ : frames_ >= 30)) {
+        benchStarted_ = true;
+        benchFirst_ = frameTimes_.size();
+        benchSubmit_.clear();
+        benchDraws_.clear();
+      }
+      if (benchStarted_ &&
+          frameTimes_.size() - benchFirst_ >= static_cast<std::size_t>(opt_.benchFrames))
+        benchDone_ = true;
+    }
+    const bool automation = opt_.scripted || !opt_.screenshot.empty() || opt_.benchFrames > 0;
+    const bool jobsDone =
+        (opt_.screenshot.empty() || shotTaken_) && (opt_.benchFrames == 0 || benchDone_);
+    if (automation && jobsDone && (scriptDone_ || !opt_.scripted)) return false;
+
+    if (opt_.benchFrames == 0) pace(engine);
+    return true;
+  }
+
+  // Keeps a scripted run at real speed, and a played one at the target rate
+  // (60 when the driver gives no vsync to wait on).
+  void pace(Engine& engine) {
+    const auto now = Clock::now();
+    if (opt_.scripted) {
+      const double due = engine.time().unscaledTime - secondsBetween(runStart_, now);
+      if (due > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(due, 0.1)));
+      if (due < -0.25)
+        runStart_ = now - std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(engine.time().unscaledTime));
+      return;
+    }
+    int rate = engine.app().targetFrameRate;
+    if (rate <= 0 && !window_.vsync()) rate = 60;
+    if (rate <= 0) return;
+    const double wait = 1.0 / rate - secondsBetween(lastFrame_, now);
+    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
+
+  bool pollEvents(Engine& engine) {
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    const Vec2 screen(static_cast<float>(w), static_cast<float>(h));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) return false;
+      if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !opt_.scripted) background_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) widgets_->setScreenSize(screen);
+        continue;
+      }
+      if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        if (e.key.keysym.sym == SDLK_F11) {
+          window_.toggleFullscreen();
+          continue;
+        }
+        if (e.key.keysym.sym == SDLK_F12) {
+          f12_ = true;
+          continue;
+        }
+      }
+      input_.handle(e, engine, *widgets_, screen);
+    }
+    if (background_) return waitInBackground(engine);
+    return true;
+  }
+
+  // The window lost focus: no frames run and every voice holds until it
+  // comes back; the clock then goes on from where it stopped.
+  bool waitInBackground(Engine& engine) {
+    audio_.setBackground(true);
+    SDL_Event e;
+    while (background_) {
+      if (!SDL_WaitEventTimeout(&e, 200)) continue;
+      if (e.type == SDL_QUIT) return false;
+      if (e.type != SDL_WINDOWEVENT) continue;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) background_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        render(engine);
+        window_.swap();
+      }
+    }
+    audio_.setBackground(false);
+    lastFrame_ = lastInput_ = Clock::now();
+    return true;
+  }
+
+  void render(Engine& engine) {
+    const auto t0 = Clock::now();
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    if (w <= 0 || h <= 0) return;
+    const Vec2 screen(static_cast<float>(w), static_cast<float>(h));
+    if (widgets_->screenSize() != screen) widgets_->setScreenSize(screen);
+    if (engine.activeScene() != sceneName_) {
+      sceneName_ = engine.activeScene();
+      scene_.sceneChanged();
+    }
+    const int quality = engine.app().qualityLevel;
+    const int samples = std::min(qualitySettings(quality).samples, maxSamples_);
+    FrameStats stats;
+    if (samples > 0) {
+      msaa_.ensure(w, h, samples);
+      if (!msaa_.fbo) maxSamples_ = 0;  // the driver refused: draw straight
+    }
+    const bool useMsaa = samples > 0 && msaa_.fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, useMsaa ? msaa_.fbo.id() : 0);
+    scene_.draw(engine, w, h, quality, stats);
+    if (useMsaa) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo.id());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    stats.drawCalls += ui_.draw(engine, w, h, input_.focus());
+    const double submitMs = secondsBetween(t0, Clock::now()) * 1000.0;
+    benchSubmit_.push_back(submitMs);
+    benchDraws_.push_back(stats.drawCalls);
+    benchMeshes_ = stats.meshesDrawn;
+  }
+
+  std::string screenshot(const std::string& path) {
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3));
+    for (int y = 0; y < h; ++y)  // GL rows start at the bottom
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c)
+          rgb[static_cast<std::size_t>(((h - 1 - y) * w + x) * 3 + c)] =
+              rgba[static_cast<std::size_t>((y * w + x) * 4 + c)];
+    return writePng(path, w, h, rgb);
+  }
+
+  void screenshotIntoDataDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::path(dataDir_) / "screenshots";
+    fs::create_directories(dir, ec);
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string path = (dir / (std::string("updraft-") + stamp + ".png")).string();
+    if (std::string e = screenshot(path); !e.empty())
+      logError(e);
+    else
+      log("screenshot " + path);
+  }
+
+  void printBench(std::ostream& out) const {
+    std::vector<double> frames(frameTimes_.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(benchFirst_, frameTimes_.size())),
+                               frameTimes_.end());
+    const std::size_t n =
+        std::min<std::size_t>(frames.size(), static_cast<std::size_t>(opt_.benchFrames));
+    frames.resize(n);
+    std::vector<double> submit(
+        benchSubmit_.end() - static_cast<std::ptrdiff_t>(std::min(n, benchSubmit_.size())),
+        benchSubmit_.end());
+    std::vector<double> draws;
+    for (std::size_t i = benchDraws_.size() - std::min(n, benchDraws_.size());
+         i < benchDraws_.size(); ++i)
+      draws.push_back(benchDraws_[i]);
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    char line[256];
+    out << "bench: " << n << " frames at " << w << "x" << h << ", quality "
+        << (engine_ ? engine_->app().qualityLevel : -1) << ", " << window_.description() << "\n";
+    const double p50 = percentile(frames, 0.5);
+    std::snprintf(
+        line, sizeof line,
+        "  frame time ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f  (%.0f fps at the median)\n", p50,
+        percentile(frames, 0.9), percentile(frames, 0.99), percentile(frames, 1.0),
+        p50 > 0 ? 1000.0 / p50 : 0.0);
+    out << line;
+    std::snprintf(line, sizeof line, "  renderer CPU submit ms: p50 %.3f  p99 %.3f  max %.3f\n",
+                  percentile(submit, 0.5), percentile(submit, 0.99), percentile(submit, 1.0));
+    out << line;
+    std::snprintf(line, sizeof line,
+                  "  draw calls: p50 %.0f  max %.0f; meshes drawn (last frame) %d\n",
+                  percentile(draws, 0.5), percentile(draws, 1.0), benchMeshes_);
+    out << line;
+    std::snprintf(line, sizeof line, "  first drawn frame: %.0f ms after process start\n",
+                  firstDrawnMs_);
+    out << line;
+  }
+
+  WindowOptions opt_;
+  std::string dataDir_;
+  Window window_;
+  MixerAudio audio_;
+  SceneRenderer scene_;
+  UiRenderer ui_;
+  Input input_;
+  MsaaTarget msaa_;
+  GLint maxSamples_ = 0;
+  Engine* engine_ = nullptr;
+  WidgetSystem* widgets_ = nullptr;
+  std::string sceneName_;
+
+  Clock::time_point runStart_ = Clock::now(), lastFrame_ = Clock::now(), lastInput_ = Clock::now();
+  Clock::time_point previousAfter_ = Clock::now();
+  bool firstLength_ = true;
+  bool scriptDone_ = false;
+  bool background_ = false;
+  bool f12_ = false;
+  bool shotTaken_ = false, shotFailed_ = false;
+  std::int64_t frames_ = 0;
+  double firstDrawnMs_ = -1.0;
+
+  std::vector<double> frameTimes_, benchSubmit_;
+  std::vector<int> benchDraws_;
+  int benchMeshes_ = 0;
+  std::size_t benchFirst_ = 0;
+  bool benchStarted_ = false, benchDone_ = false;
+};
+
+// Plays the run through the driver when it takes frame hooks; until then a
+// stand-in plays the scene by itself (no script) so the window can be used.
+// -1: this driver takes no hooks.
+template <class Options = DriverOptions>
+int playWithHooks(const Options& options, const std::string& script, FrameHooks& hooks,
+                  std::ostream& err) {
+  if constexpr (requires(Options x) { x.hooks = &hooks; }) {
+    Options o = options;
+    o.hooks = &hooks;
+    Driver driver(o);
+    int code = driver.run(script);
+    if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
+    for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
+    return code;
+  } else {
+    (void)options, (void)script, (void)hooks, (void)err;
+    return -1;
+  }
+}
+
+int standIn(const DriverOptions& o, FrameHooks& hooks, bool scripted, std::ostream& err) {
+  if (scripted)
+    err << "updraft: this driver cannot play scripts in the window yet; playing the scene\n";
+  std::unique_ptr<Store> store = o.dataDir.empty() ? Store::inMemory() : Store::open(o.dataDir);
+  MainThreadQueue queue;
+  Engine::Options eo;
+  eo.assetsDir = o.assetsDir;
+  eo.seed = o.seed;
+  eo.store = store.get();
+  eo.mainQueue = &queue;
+  eo.audio = hooks.audio;
+  Engine engine(eo);
+  engine.app().platform = o.platform;
+  Platform platform(engine, o.assetsDir);
+  registerSandboxClasses();
+  std::string scene = o.scene, error;
+  if (scene.empty()) scene = firstScene(o.assetsDir, error);
+  if (scene.empty()) {
+    err << "updraft: " << error << "\n";
+    return kExitUsage;
+  }
+  if (std::string e = engine.loadSceneNow(scene); !e.empty()) {
+    err << "updraft: cannot start in scene '" << scene << "': " << e << "\n";
+    return kExitUsage;
+  }
+  hooks.started(engine, platform.widgets());
+  hooks.scriptEnded();
+  const double fixed = 1.0 / o.frameRate;
+  while (true) {
+    engine.frame(hooks.frameLength(fixed));
+    if (engine.app().quitRequested) break;
+    if (!hooks.afterFrame(engine)) break;
+  }
+  engine.runApplicationQuit();
+  store->save();
+  return kExitOk;
+}
+
+struct UsageError {
+  std::string message;
+};
+
+// Takes the window's own options out of argv; the rest goes to the driver.
+std::vector<char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    auto next = [&]() -> std::string {
+      if (inlineValue) return value;
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0)
+        throw UsageError{arg + " needs a value"};
+      return argv[++i];
+    };
+    auto number = [&](double lo, double hi) {
+      std::string v = next();
+      double d = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+      if (ec != std::errc() || end != v.data() + v.size() || !(d >= lo && d <= hi))
+        throw UsageError{arg + " wants a number from " + std::to_string(static_cast<long>(lo)) +
+                         " to " + std::to_string(static_cast<long>(hi)) + ", not '" + v + "'"};
+      return d;
+    };
+    if (arg == "--screenshot") {
+      w.screenshot = next();
+      if (w.screenshot.empty()) throw UsageError{"--screenshot needs a file"};
+    } else if (arg == "--at") {
+      w.at = number(0, 1e6);
+    } else if (arg == "--bench-frames") {
+      w.benchFrames = static_cast<int>(number(1, 1e7));
+    } else if (arg == "--quality") {
+      w.quality = static_cast<int>(number(0, 2));
+    } else if (arg == "--size") {
+      const std::string v = next();
+      int width = 0, height = 0;
+      char x = 0;
+      std::istringstream s(v);
+      if (!(s >> width >> x >> height) || x != 'x' || width < 160 || height < 120 || width > 8192 ||
+          height > 8192)
+        throw UsageError{"--size wants WIDTHxHEIGHT (at least 160x120), not '" + v + "'"};
+      w.width = width;
+      w.height = height;
+    } else {
+      if (arg == "--script") w.scripted = true;
+      if (arg == "--headless") w.headless = true;
+      rest.push_back(argv[i]);
+    }
+  }
+  return rest;
+}
+
+}  // namespace
+
+int desktopMain(int argc, char** argv) {
+  WindowOptions wopt;
+  std::vector<char*> rest;
+  try {
+    rest = takeWindowOptions(argc, argv, wopt);
+  } catch (const UsageError& e) {
+    std::cerr << "updraft: " << e.message << " (updraft --help lists the options)\n";
+    return kExitUsage;
+  }
+  for (std::size_t i = 1; i < rest.size(); ++i)
+    if (std::string_view(rest[i]) == "--help" || std::string_view(rest[i]) == "-h") {
+      std::cout << helpText() << windowHelp();
+      return kExitOk;
+    }
+  const bool windowOnly = !wopt.screenshot.empty() || wopt.benchFrames > 0 || wopt.quality >= 0;
+  if (wopt.headless && windowOnly) {
+    std::cerr << "updraft: --screenshot, --bench-frames and --quality need the window (drop "
+                 "--headless)\n";
+    return kExitUsage;
+  }
+
+  WindowFrontEnd window = [&](const DriverOptions& o, const std::string& script) -> int {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::cerr << "updraft: no window (" << SDL_GetError()
+                << "); run with --headless where there is no display\n";
+      return kExitUsage;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_InitSubSystem(SDL_INIT_SENSOR);
+    setLogEcho(true);
+    int code = kExitOk;
+    try {
+      FrontEnd front(wopt, o);
+      FrameHooks hooks = front.hooks();
+      code = playWithHooks(o, script, hooks, std::cerr);
+      if (code < 0) code = standIn(o, hooks, wopt.scripted, std::cerr);
+      front.report(std::cout);
+      if (code == kExitOk && front.failed()) code = 1;
+    } catch (const std::exception& e) {
+      std::cerr << "updraft: " << e.what() << "\n";
+      code = kExitUsage;
+    }
+    SDL_Quit();
+    return code;
+  };
+  return driverMain(static_cast<int>(rest.size()), rest.data(), window, std::cout, std::cerr);
+}
+
+}  // namespace ud::desktop

@@ -1,0 +1,74 @@
+// Small RAII owners for OpenGL objects and a shader compiler.
+//
+// Everything here stays within OpenGL ES 3.0: the desktop build runs on a
+// 3.3 core context, and the same shaders compile as GLSL ES 3.00 because the
+// `#version` line (and precision qualifiers) is chosen when they are compiled.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <utility>
+
+namespace ud::gl {
+
+// One GL object name and the call that deletes it.
+template <void (*Delete)(GLuint)>
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(GLuint id) : id_(id) {}
+  ~Handle() { reset(); }
+  Handle(Handle&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+  Handle& operator=(Handle&& o) noexcept {
+    if (this != &o) {
+      reset();
+      id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  GLuint id() const { return id_; }
+  explicit operator bool() const { return id_ != 0; }
+  void reset() {
+    if (id_) Delete(id_);
+    id_ = 0;
+  }
+
+ private:
+  GLuint id_ = 0;
+};
+
+void deleteBuffer(GLuint id);
+void deleteVertexArray(GLuint id);
+void deleteTexture(GLuint id);
+void deleteFramebuffer(GLuint id);
+void deleteRenderbuffer(GLuint id);
+void deleteProgram(GLuint id);
+
+using Buffer = Handle<deleteBuffer>;
+using VertexArray = Handle<deleteVertexArray>;
+using Texture = Handle<deleteTexture>;
+using Framebuffer = Handle<deleteFramebuffer>;
+using Renderbuffer = Handle<deleteRenderbuffer>;
+using Program = Handle<deleteProgram>;
+
+Buffer makeBuffer();
+VertexArray makeVertexArray();
+Texture makeTexture();
+Framebuffer makeFramebuffer();
+Renderbuffer makeRenderbuffer();
+
+// True on an OpenGL ES context (then shaders get "#version 300 es").
+bool isEs();
+
+// Compiles and links a program from sources written without a #version line;
+// the right one and default precisions are put in front. Throws
+// std::runtime_error with the compiler's log.
+Program makeProgram(const char* name, const std::string& vertex, const std::string& fragment);
+
+GLint uniform(const Program& p, const char* name);
+
+}  // namespace ud::gl

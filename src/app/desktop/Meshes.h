@@ -1,0 +1,79 @@
+// The shapes a MeshRenderer names, built in code.
+//
+// Every shape fits the unit cube centred on its object (size 1 along each
+// axis), so an object's scale is the shape's size in world units:
+//   box       1 x 1 x 1
+//   cylinder  radius 0.5, height 1 along Y (flat caps)
+//   cone      base radius 0.5 at y = -0.5, tip at y = +0.5
+//   sphere    radius 0.5
+//   torus     ring of radius 0.4 around Z (in the XY plane, so it faces a
+//             flyer moving along Z), tube radius 0.1; "ring" is the same
+//   plane     1 x 1 in XZ, facing +Y (ground, pads)
+//   quad      1 x 1 in XY, facing -Z (signs, boards)
+//   wedge     a ramp: the box's bottom and back (-Z) faces, sloping up to
+//             the back (noses, roofs)
+// Triangles wind counter-clockwise around their outward normal
+// (right-hand rule); in the game's left-handed space that is clockwise on
+// screen, so the renderer sets glFrontFace(GL_CW).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/desktop/Gl.h"
+#include "platform/math/Math.h"
+
+namespace ud::desktop {
+
+struct MeshVertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+};
+
+enum class MeshKind : std::uint8_t {
+  Box,
+  Cylinder,
+  Cone,
+  Sphere,
+  Torus,
+  Plane,
+  Quad,
+  Wedge,
+  Count
+};
+
+// The shape for a mesh name; false for a name no shape bears.
+bool meshKindFor(std::string_view name, MeshKind& kind);
+MeshData buildMesh(MeshKind kind);
+// Thin shapes are seen from both sides (no back-face culling).
+bool doubleSided(MeshKind kind);
+
+// All shapes in one vertex and index buffer, so switching shape between
+// draws changes only the index range (indices are offset to the shape's
+// vertices: OpenGL ES 3.0 has no base-vertex draws).
+class MeshLibrary {
+ public:
+  MeshLibrary();
+  struct Range {
+    GLsizei count = 0;
+    std::size_t firstIndexBytes = 0;
+    float radius = 0.0f;  // bounding sphere around the object's origin
+  };
+  const Range& range(MeshKind k) const { return ranges_[static_cast<int>(k)]; }
+  GLuint vertexBuffer() const { return vbo_.id(); }
+  GLuint indexBuffer() const { return ibo_.id(); }
+
+ private:
+  gl::Buffer vbo_, ibo_;
+  Range ranges_[static_cast<int>(MeshKind::Count)];
+};
+
+}  // namespace ud::desktop

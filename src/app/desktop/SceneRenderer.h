@@ -1,0 +1,118 @@
+// Draws the 3D scene: every active camera in depth order, the meshes of
+// enabled MeshRenderers on active objects, the first active Environment's
+// sky gradient, fog and ambient light, the first active Light as the sun,
+// and particle systems as camera-facing quads.
+//
+// Meshes are drawn instanced, one draw per (shape, texture, lit or
+// emissive, opaque or see-through) batch, after culling against the camera
+// and the draw distance of the quality level:
+//   quality 0  no MSAA, draw distance <= 300, fog per vertex, no highlights,
+//              half the particles
+//   quality 1  2x MSAA, draw distance <= 600, fog per pixel, sun highlights
+//   quality 2  4x MSAA, the camera's full far clip, fog per pixel with
+//              height, sun highlights and the sun's disc in the sky
+// Beyond the draw distance things fade into the horizon's haze instead of
+// popping out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/desktop/Gl.h"
+#include "app/desktop/Meshes.h"
+#include "app/desktop/Particles.h"
+#include "platform/math/Math.h"
+
+namespace ud {
+class Engine;
+class Camera;
+class MeshRenderer;
+class ParticleSystem;
+class Light;
+class Environment;
+}  // namespace ud
+
+namespace ud::desktop {
+
+struct FrameStats {
+  int drawCalls = 0;
+  int meshesDrawn = 0;
+  int particles = 0;
+};
+
+// The look a quality level gives.
+struct QualitySettings {
+  int samples = 0;
+  float drawDistance = 300.0f;
+  bool pixelFog = false;
+  bool heightFog = false;
+  bool highlights = false;
+  bool sunDisc = false;
+  float particleDensity = 0.5f;
+};
+QualitySettings qualitySettings(int level);
+
+class SceneRenderer {
+ public:
+  explicit SceneRenderer(std::string assetsDir);
+  ~SceneRenderer();
+
+  // Draws into the framebuffer bound now, `width` x `height` pixels.
+  void draw(Engine& engine, int width, int height, int quality, FrameStats& stats);
+  // Forgets per-scene state (particles) after a scene load.
+  void sceneChanged();
+
+ private:
+  struct Instance {
+    float row0[4], row1[4], row2[4];
+    float color[4];
+  };
+  struct Item {
+    std::uint32_t key;  // batch: shape, texture, flags
+    Instance data;
+    Vec3 center;
+    float radius;
+  };
+  struct Look;  // sun, sky, fog of the frame
+  void gather(Engine& engine);
+  void drawCamera(const Camera& camera, const Look& look, int width, int height,
+                  const QualitySettings& q, FrameStats& stats);
+  void drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye, const QualitySettings& q,
+               FrameStats& stats);
+  void drawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, Vec3 forward, const Look& look,
+                     Vec3 eye, FrameStats& stats);
+  std::uint16_t textureIndex(const std::string& sprite);
+
+  std::string assetsDir_;
+  MeshLibrary meshes_;
+  gl::Program meshProgram_, skyProgram_, particleProgram_;
+  gl::VertexArray meshVao_, skyVao_, particleVao_;
+  gl::Buffer instanceBuffer_, particleBuffer_, quadBuffer_;
+  ParticleField particles_;
+
+  // Mesh uniforms
+  GLint uViewProj_ = -1, uEye_ = -1, uSunDir_ = -1, uSunColor_ = -1, uAmbient_ = -1,
+        uFogColor_ = -1, uFog_ = -1, uFlags_ = -1, uTexture_ = -1;
+  GLint sInvViewProj_ = -1, sEye_ = -1, sTop_ = -1, sHorizon_ = -1, sGround_ = -1, sSunDir_ = -1,
+        sSunColor_ = -1, sFlags_ = -1;
+  GLint pViewProj_ = -1, pRight_ = -1, pUp_ = -1, pForward_ = -1, pEye_ = -1, pFogColor_ = -1,
+        pFog_ = -1;
+
+  std::vector<Item> items_;
+  std::vector<Item*> visible_;
+  std::vector<Instance> upload_;
+  std::vector<ParticleSystem*> liveParticles_;
+  std::vector<Camera*> cameras_;
+  Light* light_ = nullptr;
+  Environment* environment_ = nullptr;
+
+  // Mesh textures: index 0 is "none".
+  std::vector<gl::Texture> textures_;
+  std::unordered_map<std::string, std::uint16_t> textureByName_;
+  std::unordered_map<std::string, bool> reportedMeshes_;
+};
+
+}  // namespace ud::desktop

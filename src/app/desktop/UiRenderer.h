@@ -1,0 +1,75 @@
+// Draws the widgets over the 3D scene, from the engine's widget model:
+// images (colour and alpha, sprite, horizontal, vertical and radial fill),
+// texts (DejaVu through SDL2_ttf, wrapped in their rect, aligned), buttons
+// and sliders in their states. The canvas is scaled to the window's height
+// (1080 canvas units tall), like the widget system lays it out.
+//
+// Looks of controls:
+//   button pressed           its own image tinted by its pressedColor
+//   button not interactable  its disabledColor (greyed and see-through)
+//   button component off     the same, and it takes no pointer
+//   slider not interactable or off: its whole subtree greyed and half see-through
+//   slider held              its handle darkened like a pressed button
+// A button without an image of its own tints its children instead. A slider
+// with no image anywhere in it draws a track, its fill and a knob itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/desktop/Atlas.h"
+#include "app/desktop/Gl.h"
+#include "platform/math/Math.h"
+
+namespace ud {
+class Engine;
+class GameObject;
+class Image;
+class Text;
+class Slider;
+struct CanvasRect;
+}  // namespace ud
+
+namespace ud::desktop {
+
+class UiRenderer {
+ public:
+  explicit UiRenderer(std::string assetsDir);
+
+  // Draws every shown widget into the bound framebuffer (width x height
+  // pixels), and a ring around `focus` (the button keys would press).
+  // Returns the number of draw calls.
+  int draw(const Engine& engine, int width, int height, const GameObject* focus = nullptr);
+
+ private:
+  struct Vertex {
+    float x, y;  // pixels, top-left origin
+    float u, v;  // atlas
+    std::uint8_t r, g, b, a;
+    float lx, ly;  // pixels from the rect's centre, for shapes
+    float hw, hh;  // the rect's half size in pixels
+    float radius;  // corner radius in pixels
+    float shape;   // SpriteShape
+  };
+  void build(const Engine& engine);
+  void widget(GameObject& o, const CanvasRect& rect);
+  void image(const Image& img, const CanvasRect& rect, Vec4 tint);
+  void text(const Text& t, const CanvasRect& rect, Vec4 tint);
+  void defaultSlider(const Slider& s, const CanvasRect& rect, Vec4 tint);
+  void solid(Vec2 minPx, Vec2 maxPx, Vec4 color, float shape, float radius);
+  void push(const Vertex& a, const Vertex& b, const Vertex& c);
+
+  Vec2 toPixels(Vec2 canvasPoint) const;
+
+  Atlas atlas_;
+  gl::Program program_;
+  gl::VertexArray vao_;
+  gl::Buffer vbo_;
+  GLint uScreen_ = -1, uAtlas_ = -1;
+  std::vector<Vertex> vertices_;
+  Vec2 screen_{1.0f};
+  float scale_ = 1.0f;  // pixels per canvas unit
+};
+
+}  // namespace ud::desktop

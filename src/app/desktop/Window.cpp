@@ -1,0 +1,70 @@
+#include "app/desktop/Window.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace ud::desktop {
+
+namespace {
+
+void contextAttributes(bool es) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+const char* glString(GLenum e) {
+  const auto* s = reinterpret_cast<const char*>(glGetString(e));
+  return s ? s : "?";
+}
+
+}  // namespace
+
+Window::Window(const Options& options) {
+  // Phones hold the game sideways.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  const char* want = std::getenv("UPDRAFT_GL");
+  const bool esFirst = want && std::strcmp(want, "es") == 0;
+  for (bool es : {esFirst, !esFirst}) {
+    contextAttributes(es);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_) break;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (!context_) throw std::runtime_error(std::string("no OpenGL context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(window_, context_);
+  // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer neither.
+  vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  description_ = std::string(glString(GL_VERSION)) + ", " + glString(GL_RENDERER);
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void Window::drawableSize(int& width, int& height) const {
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+void Window::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace ud::desktop
