@@ -376,7 +376,7 @@ class Expander {
     }
     if (!objects || !objects->is_array())
       throw LoadError{doc->file + ": \"objects\" must be a list of objects"};
-    t.nodes.reserve(objects->size() * 2);
+    t.nodes.reserve(doc->stamp.size / 128);  // objects take a hundred bytes or more of text
     for (std::size_t i = 0; i < objects->size(); ++i) addObject(t, (*objects)[i], -1, -1, *doc, i);
     return t;
   }
@@ -982,6 +982,9 @@ std::string SceneFiles::checkTemplate(Engine& engine, const std::string& name) {
 
 namespace {
 
+// scenes/order.json names the first scene for the front ends; it is not a scene.
+constexpr std::string_view kSceneOrderFile = "order";
+
 std::vector<std::string> jsonStems(const fs::path& dir) {
   std::vector<std::string> out;
   std::error_code ec;
@@ -1015,7 +1018,8 @@ int checkAllScenes(const std::string& assetsDir) {
     }
   };
   for (const std::string& name : jsonStems(fs::path(assetsDir) / "scenes"))
-    report(files.shownPath("scenes", name), files.checkScene(engine, name));
+    if (name != kSceneOrderFile)
+      report(files.shownPath("scenes", name), files.checkScene(engine, name));
   for (const std::string& name : jsonStems(fs::path(assetsDir) / "templates"))
     report(files.shownPath("templates", name), files.checkTemplate(engine, name));
   std::cout.flush();

@@ -63,7 +63,8 @@ class SceneFiles {
   std::unique_ptr<Impl> impl_;
 };
 
-// Checks every scene and every template file under `assetsDir`, printing one
+// Checks every scene and every template file under `assetsDir` (all of
+// scenes/*.json but order.json, the front ends' scene order), printing one
 // line per file to stdout ("ok <file>" or the error). Uses the running engine
 // when there is one (its classes must be registered), else makes its own with
 // the platform's classes. Returns the number of files that failed.

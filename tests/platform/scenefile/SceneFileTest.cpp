@@ -440,6 +440,7 @@ TEST_F(SceneFileTest, InstantiatesTemplatesUnderAParentAndAtAPose) {
 TEST_F(SceneFileTest, CheckAllScenesReportsEveryFile) {
   writeMain();
   write("scenes/Broken.json", R"({"scene": "Broken", "objects": [{"name": "A", "oops": 1}]})");
+  write("scenes/order.json", R"({"first": "Main"})");  // the front ends' scene order
   // Checked on its own, a template's scene paths wait for the scenes that use it.
   write("templates/menu.json", R"({"name": "Menu",
     "components": [{"type": "Recorder", "target": "Canvas/pnPause", "count": 2}]})");
