@@ -1,5 +1,6 @@
 #include "missions/MissionUI.h"
 
+#include "core/LevelManager.h"
 #include "core/Preferences.h"
 #include "platform/math/Text.h"
 #include "platform/widgets/Text.h"
@@ -30,6 +31,14 @@ void MissionUI::describe(ud::ClassBuilder<MissionUI>& c) {
       .field("missions", &MissionUI::missions);
   c.op("btnCloseBriefing", &MissionUI::btnCloseBriefing)
       .op("btnOpenBriefing", &MissionUI::btnOpenBriefing);
+  // One mission text per level, when the scene's level list is in reach.
+  c.check([](const MissionUI& ui) -> std::string {
+    const LevelManager* levels = LevelManager::FindInScene(ui);
+    if (!levels || ui.missions.size() == levels->Levels.size()) return "";
+    return "missions holds " + ud::toText(ui.missions.size()) +
+           " entries but LevelManager.Levels " + ud::toText(levels->Levels.size()) +
+           " (one entry per level)";
+  });
 }
 
 UD_REGISTER_COMPONENT(MissionUI)

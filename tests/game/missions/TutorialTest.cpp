@@ -1,5 +1,6 @@
 // The tutorial's locks and hints, and the mission briefing panel.
 #include "core/GameManager.h"
+#include "core/LevelManager.h"
 #include "core/Preferences.h"
 #include "flight/TolvikHelicopter.h"
 #include "missions/MissionUI.h"
@@ -142,6 +143,18 @@ TEST_F(MissionUITest, ALevelBeyondTheListLeavesTheTextAndSaysSo) {
               std::string::npos)
         << errors[0];
   }
+}
+
+TEST_F(MissionUITest, TheLoadCheckWantsOneTextPerLevel) {
+  ud::GameObject& scene = hiddenObject("Scene");
+  LevelManager& levels = object("Levels", &scene).addComponent<LevelManager>();
+  levels.Levels = {&object("L1", &scene), &object("L2", &scene), &object("L3", &scene)};
+  MissionUI& ui = object("MissionUI", &scene).addComponent<MissionUI>();
+  ui.missions = {"first", "second"};
+  const ud::DataCheck& check = ud::classInfoOf<MissionUI>().checks.at(0);
+  EXPECT_EQ(check(ui), "missions holds 2 entries but LevelManager.Levels 3 (one entry per level)");
+  ui.missions.push_back("third");
+  EXPECT_EQ(check(ui), "");
 }
 
 }  // namespace
