@@ -240,9 +240,14 @@ struct Driver::Session {
     if (o.dataDir.empty()) {
       store = Store::inMemory();
     } else {
+      // A directory made here is the owner's alone; one that exists keeps
+      // its permissions.
+      std::filesystem::path dir(o.dataDir);
       std::error_code ec;
-      std::filesystem::create_directories(o.dataDir, ec);
-      if (!ec) ::chmod(o.dataDir.c_str(), 0700);
+      if (!std::filesystem::exists(dir, ec)) {
+        if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+        ::mkdir(dir.c_str(), 0700);
+      }
       fileSink = addFileSink((std::filesystem::path(o.dataDir) / "updraft.log").string());
       store = Store::open(o.dataDir);
     }
@@ -709,19 +714,30 @@ int Driver::run(std::string_view scriptText) {
   int code = kExitOk;
   {
     Session s(*this);
-    if (std::string e = s.start(options_, assets, scene); !e.empty()) {
+    std::string e;
+    try {
+      e = s.start(options_, assets, scene);
+    } catch (const std::exception& x) {  // another engine running, say
+      e = std::string("cannot start: ") + x.what();
+    }
+    if (!e.empty()) {
       error_ = e;
       code = kExitUsage;
     } else {
       try {
+        // A game may ask to quit while its first scene builds.
+        if (s.engine->app().quitRequested) s.quit();
         for (const Command& c : script) {
+          if (s.ended) break;
           s.play(c);
           s.trace.flush();
-          if (s.ended) break;
         }
         code = s.failed ? kExitExpectFailed : kExitOk;
-      } catch (const CommandError& e) {
-        error_ = name + ":" + std::to_string(s.line) + ": " + e.message;
+      } catch (const CommandError& x) {
+        error_ = name + ":" + std::to_string(s.line) + ": " + x.message;
+        code = kExitUsage;
+      } catch (const std::exception& x) {
+        error_ = name + ":" + std::to_string(s.line) + ": " + x.what();
         code = kExitUsage;
       }
       s.dropUndelivered();

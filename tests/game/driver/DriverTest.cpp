@@ -1,6 +1,8 @@
 // Plays the sandbox scene (assets/scenes/Sandbox.json) in-process.
 #include "app/driver/Driver.h"
 
+#include "platform/core/Engine.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -406,6 +408,14 @@ TEST(Driver, StartUpErrors) {
   Driver d(bad);  // no order.json: no first scene
   EXPECT_EQ(d.run("frames 1\n"), kExitUsage);
   EXPECT_NE(d.error().find("order.json"), std::string::npos) << d.error();
+}
+
+TEST(Driver, OneEngineAtATime) {
+  Engine::Options eo;
+  Engine running(eo);
+  Played p = play("frames 1\n");
+  EXPECT_EQ(p.code, kExitUsage);
+  EXPECT_NE(p.error.find("only one engine"), std::string::npos) << p.error;
 }
 
 TEST(Driver, TheFirstSceneComesFromTheSceneOrder) {
