@@ -68,6 +68,7 @@ void Engine::removeSystem(EngineSystem* system) {
 // --- the frame loop ------------------------------------------------------
 
 void Engine::frame(double unscaledDelta) {
+  inFrame_ = true;
   // 1. Clock.
   time_.unscaledDelta = unscaledDelta;
   time_.unscaledTime += unscaledDelta;
@@ -124,6 +125,7 @@ void Engine::frame(double unscaledDelta) {
   // 9. End of frame.
   destroyMarked();
   for (EngineSystem* s : systems_) s->endOfFrame(*this);
+  inFrame_ = false;
   if (loadRequested_) {
     loadRequested_ = false;
     std::string name = std::move(pendingLoad_);
@@ -515,6 +517,12 @@ void Engine::unloadScene() {
 }
 
 std::string Engine::loadSceneNow(const std::string& name) {
+  if (inFrame_) {
+    // Inside a frame the running steps still hold the old scene's objects:
+    // the load waits for the end of the frame, like loadScene.
+    loadScene(name);
+    return "";
+  }
   if (!sceneLoader_) {
     logError("cannot load scene '" + name + "': no scene loader");
     return "no scene loader";

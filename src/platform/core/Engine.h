@@ -183,6 +183,7 @@ class Engine {
                                                    GameObject* parent, std::string& error)>;
   void setLoaders(SceneLoader scenes, TemplateLoader templates);
   // Loads at once (used at start-up and by tests). Returns "" or the error.
+  // Called during a frame, it waits for the end of the frame like loadScene.
   std::string loadSceneNow(const std::string& name);
   const std::string& assetsDir() const { return options_.assetsDir; }
 
@@ -292,6 +293,7 @@ class Engine {
   std::vector<Component*> physicsList_, frameList_, lateList_, quitList_;
   std::vector<Component*> startQueue_;
   std::vector<Component*> phaseScratch_;
+  bool inFrame_ = false;
   // Live components by class, each list made when first asked for after a
   // rebuild (only a few services ask).
   struct ClassList {
