@@ -140,15 +140,15 @@ Registry& Registry::instance() {
 }
 
 const ClassInfo* Registry::find(std::string_view name) const {
-  for (const ClassInfo* i : ordered_)
-    if (i->name == name) return i;
-  return nullptr;
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 const ClassInfo& Registry::store(std::unique_ptr<ClassInfo> info) {
   const ClassInfo* raw = info.get();
   infos_.push_back(std::move(info));
   ordered_.push_back(raw);
+  byName_.emplace(raw->name, raw);
   return *raw;
 }
 

@@ -17,6 +17,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -482,6 +483,7 @@ class Registry {
   const ClassInfo& store(std::unique_ptr<ClassInfo> info);
   std::vector<std::unique_ptr<ClassInfo>> infos_;
   std::vector<const ClassInfo*> ordered_;
+  std::map<std::string, const ClassInfo*, std::less<>> byName_;
 };
 
 // The ClassInfo of T, registered on first use.
