@@ -166,11 +166,14 @@ class FrontEnd {
 
   // Printed after the run.
   void report(std::ostream& out) const {
+    if (!engine_) return;  // the run never started (the driver said why)
     if (opt_.benchFrames > 0) printBench(out);
     if (!opt_.screenshot.empty() && !shotTaken_)
       out << "updraft: no screenshot: the run ended before " << opt_.at << " s\n";
   }
-  bool failed() const { return !opt_.screenshot.empty() && !shotTaken_; }
+  bool failed() const {
+    return engine_ && !opt_.screenshot.empty() && (!shotTaken_ || shotFailed_);
+  }
 
  private:
   void started(Engine& engine, WidgetSystem& widgets) {
@@ -245,7 +248,8 @@ class FrontEnd {
         (opt_.screenshot.empty() || shotTaken_) && (opt_.benchFrames == 0 || benchDone_);
     if (automation && jobsDone && (scriptDone_ || !opt_.scripted)) return false;
 
-    if (opt_.benchFrames == 0) pace(engine);
+    // Nobody watches a screenshot or bench run: those go as fast as they draw.
+    if (opt_.benchFrames == 0 && opt_.screenshot.empty()) pace(engine);
     return true;
   }
 

@@ -1,0 +1,42 @@
+# Starts the window on "GamePlay" (the first scene while the game has none)
+# with a short script, takes a screenshot and checks it shows the scene. In
+# GamePlay it plays the same script a second time, hiding the flight
+# controls just before the shot: the two shots must differ on both lower
+# sides of the screen, where the throttle and the climb/dive controls sit.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+if(EXISTS ${ASSETS}/scenes/GamePlay.json)
+  set(scene GamePlay)
+  set(script ${HERE}/gameplay.script)
+else()
+  set(scene Sandbox)
+  set(script ${HERE}/sandbox.script)
+endif()
+# The shot is taken this long into the run: after the script's own waits.
+file(STRINGS ${script} at_line REGEX "^# shot at:")
+string(REGEX REPLACE "^# shot at:[ ]*" "" at "${at_line}")
+
+function(play name script_file)
+  execute_process(
+    COMMAND ${UPDRAFT} --scene ${scene} --data-dir ${WORK}/${name} --script ${script_file}
+      --trace ${WORK}/${name}.jsonl --screenshot ${WORK}/${name}.png --at ${at}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("${out}${err}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the window run '${name}' exited ${rc}; trace: ${WORK}/${name}.jsonl")
+  endif()
+endfunction()
+
+play(shot ${script})
+if(scene STREQUAL "GamePlay")
+  file(READ ${script} text)
+  file(WRITE ${WORK}/hidden.script "${text}\ncall UIController.HideHeliControls\nwait 1.5\n")
+  play(hidden ${WORK}/hidden.script)
+  set(check_args --differs ${WORK}/hidden.png 0 0.35 0.32 1 0.68 0.35 1 1)
+endif()
+
+execute_process(COMMAND ${CHECK} ${WORK}/shot.png ${check_args} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the screenshot ${WORK}/shot.png does not show the scene (see above)")
+endif()
