@@ -20,8 +20,7 @@ fi
 
 echo "== asan-ubsan: unit tests"
 cmake --preset asan-ubsan >/dev/null
-targets=$(cmake --build --preset asan-ubsan --target help | sed -n 's/^\(test_[a-z_]*\|game_tests\):.*/\1/p')
-cmake --build --preset asan-ubsan --target ${targets}
+cmake --build --preset asan-ubsan --target unit_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L unit
 

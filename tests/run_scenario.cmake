@@ -1,7 +1,10 @@
 # Plays one scenario script through the headless driver in a fresh data
 # directory. A script's first lines may carry driver options:
 #   # args: --scene GamePlay --seed 3
-get_filename_component(name ${SCRIPT} NAME_WE)
+# Each script gets its own data directory, named after its path under
+# tests/scenarios, so scripts of the same name in two folders never share one.
+string(REGEX REPLACE "\\.script$" "" name "${NAME}")
+string(REPLACE "/" "_" name "${name}")
 set(dir ${WORK}/${name})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
