@@ -63,9 +63,8 @@ void cap(Builder& b, int segments, float y, float ny) {
   }
 }
 
-MeshData cylinder() {
+MeshData cylinder(int n) {
   Builder b;
-  const int n = 24;
   for (int i = 0; i <= n; ++i) {
     float t = static_cast<float>(i) / n;
     float c = std::cos(kTau * t), s = std::sin(kTau * t);
@@ -81,9 +80,8 @@ MeshData cylinder() {
   return b.finish();
 }
 
-MeshData cone() {
+MeshData cone(int n) {
   Builder b;
-  const int n = 24;
   for (int i = 0; i < n; ++i) {
     float t0 = static_cast<float>(i) / n, t1 = static_cast<float>(i + 1) / n;
     float tm = 0.5f * (t0 + t1);
@@ -101,9 +99,8 @@ MeshData cone() {
   return b.finish();
 }
 
-MeshData sphere() {
+MeshData sphere(int rings, int segments) {
   Builder b;
-  const int rings = 12, segments = 24;
   for (int r = 0; r <= rings; ++r) {
     float v = static_cast<float>(r) / rings;
     float phi = kPi * v;
@@ -122,9 +119,8 @@ MeshData sphere() {
   return b.finish();
 }
 
-MeshData torus() {
+MeshData torus(int around, int tube) {
   Builder b;
-  const int around = 32, tube = 12;
   const float major = 0.4f, minor = 0.1f;
   for (int i = 0; i <= around; ++i) {
     float u = kTau * static_cast<float>(i) / around;
@@ -190,18 +186,19 @@ bool meshKindFor(std::string_view name, MeshKind& kind) {
   return false;
 }
 
-MeshData buildMesh(MeshKind kind) {
+MeshData buildMesh(MeshKind kind, int lod) {
+  const bool near = lod == 0;
   switch (kind) {
     case MeshKind::Box:
       return box();
     case MeshKind::Cylinder:
-      return cylinder();
+      return cylinder(near ? 20 : 8);
     case MeshKind::Cone:
-      return cone();
+      return cone(near ? 20 : 8);
     case MeshKind::Sphere:
-      return sphere();
+      return near ? sphere(12, 20) : sphere(5, 8);
     case MeshKind::Torus:
-      return torus();
+      return near ? torus(28, 10) : torus(12, 5);
     case MeshKind::Plane:
       return plane();
     case MeshKind::Quad:
@@ -221,8 +218,9 @@ bool doubleSided(MeshKind kind) {
 MeshLibrary::MeshLibrary() : vbo_(gl::makeBuffer()), ibo_(gl::makeBuffer()) {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;
-  for (int k = 0; k < static_cast<int>(MeshKind::Count); ++k) {
-    MeshData m = buildMesh(static_cast<MeshKind>(k));
+  for (int k = 0; k < static_cast<int>(MeshKind::Count) * kLods; ++k) {
+    MeshData m = buildMesh(static_cast<MeshKind>(k % static_cast<int>(MeshKind::Count)),
+                           k / static_cast<int>(MeshKind::Count));
     Range& r = ranges_[k];
     r.count = static_cast<GLsizei>(m.indices.size());
     r.firstIndexBytes = indices.size() * sizeof(std::uint32_t);

@@ -52,7 +52,10 @@ enum class MeshKind : std::uint8_t {
 
 // The shape for a mesh name; false for a name no shape bears.
 bool meshKindFor(std::string_view name, MeshKind& kind);
-MeshData buildMesh(MeshKind kind);
+// Level of detail 0 is for things near the camera; 1, with a quarter of the
+// triangles of the curved shapes, for things that cover few pixels.
+inline constexpr int kLods = 2;
+MeshData buildMesh(MeshKind kind, int lod = 0);
 // Thin shapes are seen from both sides (no back-face culling).
 bool doubleSided(MeshKind kind);
 
@@ -67,13 +70,15 @@ class MeshLibrary {
     std::size_t firstIndexBytes = 0;
     float radius = 0.0f;  // bounding sphere around the object's origin
   };
-  const Range& range(MeshKind k) const { return ranges_[static_cast<int>(k)]; }
+  const Range& range(MeshKind k, int lod = 0) const {
+    return ranges_[lod * static_cast<int>(MeshKind::Count) + static_cast<int>(k)];
+  }
   GLuint vertexBuffer() const { return vbo_.id(); }
   GLuint indexBuffer() const { return ibo_.id(); }
 
  private:
   gl::Buffer vbo_, ibo_;
-  Range ranges_[static_cast<int>(MeshKind::Count)];
+  Range ranges_[static_cast<int>(MeshKind::Count) * kLods];
 };
 
 }  // namespace ud::desktop

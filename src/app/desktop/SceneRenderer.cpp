@@ -99,17 +99,19 @@ void main() {
 
 const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aCorner;
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vDir;
 void main() {
-  vNdc = aCorner;
+  // The view ray through this corner; rays interpolate linearly over the screen.
+  vec4 far = uInvViewProj * vec4(aCorner, 1.0, 1.0);
+  vDir = far.xyz / far.w - uEye;
   gl_Position = vec4(aCorner, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -118,11 +120,10 @@ uniform vec3 uSunColor;
 uniform int uFlags;  // 1 sun disc
 out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uEye);
+  vec3 dir = normalize(vDir);
   vec3 color;
   if (dir.y >= 0.0)
-    color = mix(uHorizon, uTop, pow(dir.y, 0.55));
+    color = mix(uHorizon, uTop, sqrt(dir.y));
   else
     color = mix(uHorizon, uGround, clamp(-dir.y * 6.0, 0.0, 1.0));
   if ((uFlags & 1) != 0) {
@@ -198,6 +199,7 @@ void main() {
 constexpr std::uint32_t kTransparentBit = 1u << 31;
 constexpr std::uint32_t kEmissiveBit = 1u << 30;
 constexpr std::uint32_t kNoCullBit = 1u << 29;
+constexpr std::uint32_t kFarBit = 1u << 8;  // the coarse level of detail
 constexpr int kTextureShift = 16;
 
 std::uint32_t meshOf(std::uint32_t key) {
@@ -518,11 +520,27 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   }
 
   // Cull and sort into batches.
+  // Within a batch, solid things go near to far, so the depth test turns
+  // away what lies behind before it is shaded (a software rasterizer pays
+  // for every fragment); see-through ones go far to near, to blend right.
+  // Things a few pixels across get the coarse shapes; those under a pixel
+  // are left out.
   visible_.clear();
+  const Vec3 ahead = rotate(rot, Vec3(0, 0, 1));
+  const float pixelsPerUnit = 0.5f * static_cast<float>(height) /
+                              std::tan(0.5f * std::clamp(cam.fieldOfView, 1.0f, 179.0f) * kDeg2Rad);
   for (Item& it : items_)
-    if (planes.sees(it.center, it.radius)) visible_.push_back(&it);
-  std::sort(visible_.begin(), visible_.end(),
-            [](const Item* a, const Item* b) { return a->key < b->key; });
+    if (planes.sees(it.center, it.radius)) {
+      const float d = glm::dot(it.center - eye, ahead);
+      const float pixels = it.radius * pixelsPerUnit / std::max(d, nearClip);
+      if (pixels < 0.6f) continue;
+      it.drawKey = pixels < 16.0f ? (it.key | kFarBit) : it.key;
+      it.depth = (it.key & kTransparentBit) ? -d : d;
+      visible_.push_back(&it);
+    }
+  std::sort(visible_.begin(), visible_.end(), [](const Item* a, const Item* b) {
+    return a->drawKey != b->drawKey ? a->drawKey < b->drawKey : a->depth < b->depth;
+  });
   upload_.clear();
   upload_.reserve(visible_.size());
   for (const Item* it : visible_) upload_.push_back(it->data);
@@ -553,11 +571,12 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   auto drawBatches = [&](bool transparent) {
     std::size_t i = 0;
     while (i < visible_.size()) {
-      const std::uint32_t key = visible_[i]->key;
+      const std::uint32_t key = visible_[i]->drawKey;
       std::size_t j = i + 1;
-      while (j < visible_.size() && visible_[j]->key == key) ++j;
+      while (j < visible_.size() && visible_[j]->drawKey == key) ++j;
       if (((key & kTransparentBit) != 0) == transparent) {
-        const auto& range = meshes_.range(static_cast<MeshKind>(meshOf(key)));
+        const auto& range =
+            meshes_.range(static_cast<MeshKind>(meshOf(key)), (key & kFarBit) ? 1 : 0);
         const std::uint16_t tex = textureOf(key);
         int f = flags;
         if (key & kEmissiveBit) f |= 1;

@@ -71,10 +71,12 @@ class SceneRenderer {
     float color[4];
   };
   struct Item {
-    std::uint32_t key;  // batch: shape, texture, flags
+    std::uint32_t key;      // batch: shape, texture, flags
+    std::uint32_t drawKey;  // the key with this camera's level of detail
     Instance data;
     Vec3 center;
     float radius;
+    float depth;  // along the camera's view, for ordering within a batch
   };
   struct Look;  // sun, sky, fog of the frame
   void gather(Engine& engine);
