@@ -420,11 +420,29 @@ TEST(Driver, OneEngineAtATime) {
 
 TEST(Driver, TheFirstSceneComesFromTheSceneOrder) {
   std::string error;
-  EXPECT_EQ(firstScene(std::string(UD_SOURCE_DIR) + "/assets", error), "Sandbox");
+  std::string shipped = firstScene(std::string(UD_SOURCE_DIR) + "/assets", error);
+  ASSERT_FALSE(shipped.empty()) << error;
   DriverOptions o;
   o.keepRecords = true;
   Driver d(o);
-  EXPECT_EQ(d.run("expect scene Sandbox\n"), kExitOk);
+  EXPECT_EQ(d.run("expect scene " + shipped + "\n"), kExitOk);
+
+  TempDir dir;
+  std::filesystem::create_directories(dir.str() + "/scenes");
+  const std::pair<const char*, const char*> broken[] = {
+      {"[1, 2]", "not a JSON object"},
+      {"{\"first\": 3}", "\"first\" must name the first scene"},
+      {"{\"second\": \"X\"}", "\"first\" must name the first scene"},
+      {"{oops", "not a JSON object"},
+  };
+  for (const auto& [text, message] : broken) {
+    std::ofstream(dir.str() + "/scenes/order.json") << text;
+    error.clear();
+    EXPECT_EQ(firstScene(dir.str(), error), "") << text;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+  std::ofstream(dir.str() + "/scenes/order.json") << R"({"first": "Splash", "then": ["MainMenu"]})";
+  EXPECT_EQ(firstScene(dir.str(), error), "Splash");
 }
 
 TEST(Driver, SameSeedSameTrace) {
