@@ -25,13 +25,10 @@ layout(location = 4) in vec4 iRow1;
 layout(location = 5) in vec4 iRow2;
 layout(location = 6) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform vec3 uEye;
-uniform vec4 uFog;  // fog start, 1 / fog length, haze start, 1 / haze length
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
 out vec2 vUv;
-out float vFog;
 void main() {
   vec4 p = vec4(aPos, 1.0);
   vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -44,25 +41,24 @@ void main() {
   vWorld = world;
   vColor = iColor;
   vUv = aUv;
-  float d = distance(world, uEye);
-  vFog = max(clamp((d - uFog.x) * uFog.y, 0.0, 1.0), clamp((d - uFog.z) * uFog.w, 0.0, 1.0));
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
+// Fog is worked out per pixel at every level: per vertex, one big ground
+// polygon would be all fog or none.
 const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
 in vec2 vUv;
-in float vFog;
 uniform vec3 uEye;
 uniform vec3 uSunDir;  // the way the light travels
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec4 uFog;
-uniform int uFlags;  // 1 unlit, 2 textured, 4 fog per pixel, 8 highlights, 16 height fog
+uniform vec4 uFog;  // fog start, 1 / fog length, haze start, 1 / haze length
+uniform int uFlags;  // 1 unlit, 2 textured, 8 highlights, 16 fog thicker low down
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
@@ -81,18 +77,15 @@ void main() {
       color += uSunColor * (0.18 * pow(max(dot(n, h), 0.0), 40.0) * step(0.0, diffuse));
     }
   }
-  float fog = vFog;
-  if ((uFlags & 4) != 0) {
-    float d = distance(vWorld, uEye);
-    float f = clamp((d - uFog.x) * uFog.y, 0.0, 1.0);
-    if ((uFlags & 16) != 0) {
-      // Thicker low down: valleys fill with haze, peaks stand out of it.
-      f = 1.0 - exp(-3.0 * f * f);
-      f *= mix(1.0, 0.55, clamp(vWorld.y / 120.0, 0.0, 1.0));
-      f /= 0.95;
-    }
-    fog = max(clamp(f, 0.0, 1.0), clamp((d - uFog.z) * uFog.w, 0.0, 1.0));
+  float d = distance(vWorld, uEye);
+  float f = clamp((d - uFog.x) * uFog.y, 0.0, 1.0);
+  if ((uFlags & 16) != 0) {
+    // Thicker low down: valleys fill with haze, peaks stand out of it.
+    f = 1.0 - exp(-3.0 * f * f);
+    f *= mix(1.0, 0.55, clamp(vWorld.y / 120.0, 0.0, 1.0));
+    f /= 0.95;
   }
+  float fog = max(clamp(f, 0.0, 1.0), clamp((d - uFog.z) * uFog.w, 0.0, 1.0));
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
 )";
@@ -238,11 +231,11 @@ Vec3 rgb(const Vec4& c) {
 QualitySettings qualitySettings(int level) {
   switch (std::clamp(level, 0, 2)) {
     case 0:
-      return {0, 300.0f, false, false, false, false, 0.5f};
+      return {0, 300.0f, false, false, false, 0.5f};
     case 1:
-      return {2, 600.0f, true, false, true, false, 0.8f};
+      return {2, 600.0f, false, true, false, 0.8f};
     default:
-      return {4, 1e9f, true, true, true, true, 1.0f};
+      return {4, 1e9f, true, true, true, 1.0f};
   }
 }
 
@@ -547,7 +540,6 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   stats.meshesDrawn += static_cast<int>(visible_.size());
 
   int flags = 0;
-  if (q.pixelFog) flags |= 4;
   if (q.highlights) flags |= 8;
   if (q.heightFog) flags |= 16;
 

@@ -6,11 +6,13 @@
 // Meshes are drawn instanced, one draw per (shape, texture, lit or
 // emissive, opaque or see-through) batch, after culling against the camera
 // and the draw distance of the quality level:
-//   quality 0  no MSAA, draw distance <= 300, fog per vertex, no highlights,
-//              half the particles
-//   quality 1  2x MSAA, draw distance <= 600, fog per pixel, sun highlights
-//   quality 2  4x MSAA, the camera's full far clip, fog per pixel with
-//              height, sun highlights and the sun's disc in the sky
+//   quality 0  no MSAA, draw distance <= 300, plain linear fog, no
+//              highlights, half the particles
+//   quality 1  2x MSAA, draw distance <= 600, sun highlights, 80% particles
+//   quality 2  4x MSAA, the camera's full far clip, fog that lies thicker
+//              low down, sun highlights and the sun's disc in the sky
+// (MSAA only on a GPU: a software rasterizer pays more for it than for the
+// rest of the frame, so there the levels differ in the rest.)
 // Beyond the draw distance things fade into the horizon's haze instead of
 // popping out.
 #pragma once
@@ -47,7 +49,6 @@ struct FrameStats {
 struct QualitySettings {
   int samples = 0;
   float drawDistance = 300.0f;
-  bool pixelFog = false;
   bool heightFog = false;
   bool highlights = false;
   bool sunDisc = false;
