@@ -179,6 +179,7 @@ struct Driver::Session {
   std::unique_ptr<Platform> platform;
   WidgetSystem* widgets = nullptr;
 
+  FrameHooks* hooks = nullptr;
   double frameLength = 1.0 / 60.0;
   bool failed = false;
   bool ended = false;  // a quit ended the run
@@ -231,6 +232,7 @@ struct Driver::Session {
     trace.keepRecords(o.keepRecords);
     if (std::string e = trace.open(o.tracePath); !e.empty()) return e;
     frameLength = 1.0 / o.frameRate;
+    hooks = o.hooks;
     publishLogClock(0, 0.0, 0.0);  // lines before the first frame belong to frame 0
 
     traceSink = addLogSink([this](const LogLine& l) {
@@ -266,7 +268,7 @@ struct Driver::Session {
     eo.seed = o.seed;
     eo.store = store.get();
     eo.mainQueue = &queue;
-    eo.audio = &audio;
+    eo.audio = hooks && hooks->audio ? hooks->audio : &audio;
     engine = std::make_unique<Engine>(eo);
     engine->app().platform = o.platform;
     engine->setTrace([this](const Json& r) { record(r); });
@@ -279,6 +281,7 @@ struct Driver::Session {
     std::string error = engine->loadSceneNow(scene);
     if (!error.empty()) return "cannot start in scene " + quote(scene) + ": " + error;
     publishClock();
+    if (hooks && hooks->started) hooks->started(*engine, *widgets);
     return "";
   }
 
@@ -291,13 +294,32 @@ struct Driver::Session {
 
   // --- frames -------------------------------------------------------------
 
-  // Runs n frames; stops early when the game quits.
+  // One frame; a quit (the game's, or a front end's window closing) ends
+  // the run after it.
+  void oneFrame() {
+    double length = hooks && hooks->frameLength ? hooks->frameLength(frameLength) : frameLength;
+    engine->frame(length);
+    publishClock();
+    if (engine->app().quitRequested || (hooks && hooks->afterFrame && !hooks->afterFrame(*engine)))
+      quit();
+  }
+
   void runFrames(std::int64_t n) {
-    for (std::int64_t i = 0; i < n && !ended; ++i) {
-      engine->frame(frameLength);
-      publishClock();
-      if (engine->app().quitRequested) quit();
-    }
+    for (std::int64_t i = 0; i < n && !ended; ++i) oneFrame();
+  }
+
+  // Frames until `seconds` of unscaled time have passed.
+  void runFor(double seconds) {
+    const double start = engine->time().unscaledTime;
+    while (!ended && engine->time().unscaledTime - start + 1e-7 < seconds) oneFrame();
+  }
+
+  // After the script: a front end may play on until it closes.
+  void scriptDone() {
+    if (ended || !hooks) return;
+    if (hooks->scriptEnded) hooks->scriptEnded();
+    if (hooks->playOn)
+      while (!ended) oneFrame();
   }
 
   void quit() {
@@ -622,11 +644,9 @@ struct Driver::Session {
   void play(const Command& c) {
     line = c.line;
     switch (c.kind) {
-      case CommandKind::Wait: {
-        auto n = static_cast<std::int64_t>(std::ceil(c.numbers[0] / frameLength - 1e-6));
-        runFrames(std::max<std::int64_t>(n, 0));
+      case CommandKind::Wait:
+        runFor(c.numbers[0]);
         break;
-      }
       case CommandKind::Frames:
         runFrames(static_cast<std::int64_t>(c.numbers[0]));
         break;
@@ -732,6 +752,7 @@ int Driver::run(std::string_view scriptText) {
           s.play(c);
           s.trace.flush();
         }
+        s.scriptDone();
         code = s.failed ? kExitExpectFailed : kExitOk;
       } catch (const CommandError& x) {
         error_ = name + ":" + std::to_string(s.line) + ": " + x.message;

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/driver/FrameHooks.h"
+
 namespace ud {
 
 inline constexpr int kExitOk = 0;
@@ -34,6 +36,7 @@ struct DriverOptions {
   std::string tracePath;              // "" : none, "-" : stdout, else a file
   bool keepRecords = false;           // keep every trace record for records()
   std::string scriptName = "script";  // names the script in messages
+  FrameHooks* hooks = nullptr;        // a front end that shows the run (not owned)
 };
 
 class Driver {

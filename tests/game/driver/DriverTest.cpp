@@ -410,6 +410,34 @@ TEST(Driver, StartUpErrors) {
   EXPECT_NE(d.error().find("order.json"), std::string::npos) << d.error();
 }
 
+TEST(Driver, FrontEndHooksShowTheRunAndMayEndIt) {
+  int started = 0, frames = 0, ended = 0;
+  FrameHooks hooks;
+  hooks.started = [&](Engine& e, WidgetSystem&) {
+    ++started;
+    EXPECT_EQ(e.activeScene(), "Sandbox");
+  };
+  hooks.frameLength = [](double fixed) { return fixed * 2; };  // a slow machine
+  hooks.afterFrame = [&](Engine&) { return ++frames < 100; };  // the window closes
+  hooks.scriptEnded = [&] { ++ended; };
+  DriverOptions o;
+  o.hooks = &hooks;
+  Played p = play("wait 1\nexpect log step 1\n", o);
+  EXPECT_EQ(p.code, kExitOk);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(frames, 30);  // frames of 1/30 s
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(p.logged("application quit"));  // the script ended first: no quit
+
+  hooks.playOn = true;
+  frames = 0;
+  Played on = play("wait 1\n", o);
+  EXPECT_EQ(on.code, kExitOk);
+  EXPECT_EQ(frames, 100);  // played on until the window closed, then quit
+  EXPECT_TRUE(on.logged("application quit"));
+  EXPECT_EQ(on.records.back()["frame"], 100);
+}
+
 TEST(Driver, OneEngineAtATime) {
   Engine::Options eo;
   Engine running(eo);
