@@ -1,0 +1,142 @@
+// The window's pieces that need no display: screenshots as PNG, the shapes
+// built in code, the built-in sprites and the key names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "PngRead.h"
+#include "app/desktop/Input.h"
+#include "app/desktop/Meshes.h"
+#include "app/desktop/Png.h"
+#include "app/desktop/Sprites.h"
+
+namespace ud::desktop {
+namespace {
+
+std::vector<std::uint8_t> picture(int w, int h, int kind) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3));
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        noise = noise * 1664525u + 1013904223u;
+        const std::uint8_t v = kind == 0   ? 90                                      // flat
+                               : kind == 1 ? static_cast<std::uint8_t>(y * 255 / h)  // sky gradient
+                                           : static_cast<std::uint8_t>(noise >> 24);  // noise
+        rgb[static_cast<std::size_t>((y * w + x) * 3 + c)] = v;
+      }
+  return rgb;
+}
+
+TEST(Png, ReadsBackWhatItWrote) {
+  for (int kind : {0, 1, 2})
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 3}, std::pair{64, 40}, std::pair{300, 17}}) {
+      const auto rgb = picture(w, h, kind);
+      const auto back = shots::decodePng(encodePng(w, h, rgb));
+      EXPECT_EQ(back.width, w);
+      EXPECT_EQ(back.height, h);
+      EXPECT_EQ(back.rgb, rgb) << "kind " << kind << " at " << w << "x" << h;
+    }
+}
+
+TEST(Png, FlatAndGradientPicturesCompress) {
+  const int w = 640, h = 360;
+  EXPECT_LT(encodePng(w, h, picture(w, h, 0)).size(), 20000u);
+  EXPECT_LT(encodePng(w, h, picture(w, h, 1)).size(), 20000u);
+}
+
+TEST(Png, DeflateOfLongRunsAndEmptyData) {
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{100000}}) {
+    std::vector<std::uint8_t> data(n, 7);
+    EXPECT_EQ(shots::inflate(zlibCompress(data)), data) << n;
+  }
+}
+
+TEST(Png, RefusesAPictureOfTheWrongSize) {
+  EXPECT_NE(writePng("/tmp/never.png", 4, 4, std::vector<std::uint8_t>(5)), "");
+  EXPECT_NE(writePng("/nonexistent-dir/x.png", 1, 1, std::vector<std::uint8_t>(3)), "");
+}
+
+class Shapes : public ::testing::TestWithParam<MeshKind> {};
+
+TEST_P(Shapes, FitTheUnitCubeAndWindAroundTheirNormals) {
+  for (int lod = 0; lod < kLods; ++lod) {
+    const MeshData m = buildMesh(GetParam(), lod);
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    for (const auto& v : m.vertices) {
+      EXPECT_LE(std::abs(v.position.x), 0.5f + 1e-5f);
+      EXPECT_LE(std::abs(v.position.y), 0.5f + 1e-5f);
+      EXPECT_LE(std::abs(v.position.z), 0.5f + 1e-5f);
+      EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    }
+    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+      ASSERT_LT(m.indices[i + 2], m.vertices.size());
+      const auto& a = m.vertices[m.indices[i]];
+      const auto& b = m.vertices[m.indices[i + 1]];
+      const auto& c = m.vertices[m.indices[i + 2]];
+      const Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+      if (glm::length(face) < 1e-7f) continue;  // the sphere's poles
+      EXPECT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0.0f) << "triangle " << i / 3;
+    }
+  }
+}
+
+TEST_P(Shapes, TheFarLevelIsNoFinerThanTheNear) {
+  EXPECT_LE(buildMesh(GetParam(), 1).indices.size(), buildMesh(GetParam(), 0).indices.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Shapes,
+                         ::testing::Values(MeshKind::Box, MeshKind::Cylinder, MeshKind::Cone,
+                                           MeshKind::Sphere, MeshKind::Torus, MeshKind::Plane,
+                                           MeshKind::Quad, MeshKind::Wedge));
+
+TEST(Shapes, Names) {
+  MeshKind k;
+  ASSERT_TRUE(meshKindFor("ring", k));
+  EXPECT_EQ(k, MeshKind::Torus);
+  ASSERT_TRUE(meshKindFor("cube", k));
+  EXPECT_EQ(k, MeshKind::Box);
+  EXPECT_FALSE(meshKindFor("Box", k));  // names are lower case
+  EXPECT_FALSE(meshKindFor("", k));
+}
+
+TEST(Sprites, EveryIconHasInkAndAir) {
+  for (std::string_view name : builtinIcons()) {
+    Pixels p;
+    std::string error;
+    ASSERT_TRUE(loadSprite("/nonexistent", std::string(name), p, error)) << name;
+    int opaque = 0, clear = 0;
+    for (std::size_t i = 3; i < p.rgba.size(); i += 4) {
+      opaque += p.rgba[i] > 200;
+      clear += p.rgba[i] < 20;
+    }
+    EXPECT_GT(opaque, p.width * p.height / 20) << name;
+    EXPECT_GT(clear, p.width * p.height / 10) << name;
+  }
+}
+
+TEST(Sprites, ShapesAndUnknownNames) {
+  EXPECT_EQ(spriteShape("rounded"), SpriteShape::Rounded);
+  EXPECT_EQ(spriteShape("knob"), SpriteShape::Circle);
+  EXPECT_EQ(spriteShape("track"), SpriteShape::Pill);
+  EXPECT_EQ(spriteShape("coin"), SpriteShape::None);
+  Pixels p;
+  std::string error;
+  EXPECT_FALSE(loadSprite("/nonexistent", "no_such_sprite", p, error));
+}
+
+TEST(Keys, EngineNames) {
+  EXPECT_EQ(keyName(SDLK_a), "a");
+  EXPECT_EQ(keyName(SDLK_9), "9");
+  EXPECT_EQ(keyName(SDLK_F10), "f10");
+  EXPECT_EQ(keyName(SDLK_AC_BACK), "escape");  // the phone's back button
+  EXPECT_EQ(keyName(SDLK_KP_ENTER), "return");
+  EXPECT_EQ(keyName(SDLK_F11), "");  // the window's own: fullscreen
+  EXPECT_EQ(keyName(SDLK_LSHIFT), "");
+}
+
+}  // namespace
+}  // namespace ud::desktop
