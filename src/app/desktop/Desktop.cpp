@@ -30,12 +30,9 @@
 #include "app/desktop/Window.h"
 #include "app/driver/Driver.h"
 #include "app/driver/FrameHooks.h"
-#include "app/driver/SandboxComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
-#include "platform/scenefile/Platform.h"
-#include "platform/store/Store.h"
-#include "platform/threads/Threads.h"
+#include "platform/widgets/WidgetSystem.h"
 
 namespace ud::desktop {
 
@@ -454,62 +451,16 @@ class FrontEnd {
   bool benchStarted_ = false, benchDone_ = false;
 };
 
-// Plays the run through the driver when it takes frame hooks; until then a
-// stand-in plays the scene by itself (no script) so the window can be used.
-// -1: this driver takes no hooks.
-template <class Options = DriverOptions>
-int playWithHooks(const Options& options, const std::string& script, FrameHooks& hooks,
-                  std::ostream& err) {
-  if constexpr (requires(Options x) { x.hooks = &hooks; }) {
-    Options o = options;
-    o.hooks = &hooks;
-    Driver driver(o);
-    int code = driver.run(script);
-    if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
-    for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
-    return code;
-  } else {
-    (void)options, (void)script, (void)hooks, (void)err;
-    return -1;
-  }
-}
-
-int standIn(const DriverOptions& o, FrameHooks& hooks, bool scripted, std::ostream& err) {
-  if (scripted)
-    err << "updraft: this driver cannot play scripts in the window yet; playing the scene\n";
-  std::unique_ptr<Store> store = o.dataDir.empty() ? Store::inMemory() : Store::open(o.dataDir);
-  MainThreadQueue queue;
-  Engine::Options eo;
-  eo.assetsDir = o.assetsDir;
-  eo.seed = o.seed;
-  eo.store = store.get();
-  eo.mainQueue = &queue;
-  eo.audio = hooks.audio;
-  Engine engine(eo);
-  engine.app().platform = o.platform;
-  Platform platform(engine, o.assetsDir);
-  registerSandboxClasses();
-  std::string scene = o.scene, error;
-  if (scene.empty()) scene = firstScene(o.assetsDir, error);
-  if (scene.empty()) {
-    err << "updraft: " << error << "\n";
-    return kExitUsage;
-  }
-  if (std::string e = engine.loadSceneNow(scene); !e.empty()) {
-    err << "updraft: cannot start in scene '" << scene << "': " << e << "\n";
-    return kExitUsage;
-  }
-  hooks.started(engine, platform.widgets());
-  hooks.scriptEnded();
-  const double fixed = 1.0 / o.frameRate;
-  while (true) {
-    engine.frame(hooks.frameLength(fixed));
-    if (engine.app().quitRequested) break;
-    if (!hooks.afterFrame(engine)) break;
-  }
-  engine.runApplicationQuit();
-  store->save();
-  return kExitOk;
+// Plays the run through the driver, which calls the window's hooks.
+int play(const DriverOptions& options, const std::string& script, FrameHooks& hooks,
+         std::ostream& err) {
+  DriverOptions o = options;
+  o.hooks = &hooks;
+  Driver driver(o);
+  const int code = driver.run(script);
+  if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
+  for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
+  return code;
 }
 
 struct UsageError {
@@ -610,8 +561,7 @@ int desktopMain(int argc, char** argv) {
     try {
       FrontEnd front(wopt, o);
       FrameHooks hooks = front.hooks();
-      code = playWithHooks(o, script, hooks, std::cerr);
-      if (code < 0) code = standIn(o, hooks, wopt.scripted, std::cerr);
+      code = play(o, script, hooks, std::cerr);
       front.report(std::cout);
       if (code == kExitOk && front.failed()) code = 1;
     } catch (const std::exception& e) {
