@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ads/AdUnitSupport.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"
@@ -17,7 +19,117 @@ int firstWhere(const std::vector<std::shared_ptr<Unit>>& units, Pred pred) {
   return -1;
 }
 
+void useTestIdentifier(std::vector<std::string>& ids, const char* test) {
+  for (std::string& id : ids) id = test;
+}
+
 }  // namespace
+
+void adunits::startUnitSequence(ud::Sequence sequence) {
+  // No manager: one error line names AdManager.instance, and the retry is lost.
+  AdManager::instance->startSequence(std::move(sequence));
+}
+
+// --- start-up -------------------------------------------------------------------
+
+void AdManager::onCreated() {
+  if (enableTestAds) {
+    android_AppID = kTestAppID;
+    useTestIdentifier(Android_arrayOfBannerID, kTestBannerID);
+    // Medium rectangles use the banner test identifier.
+    useTestIdentifier(Android_arrayOfMediumBannerID, kTestBannerID);
+    useTestIdentifier(Android_arrayOfInterstitialID, kTestInterstitialID);
+    useTestIdentifier(Android_arrayOfRewardedVideoID, kTestRewardedVideoID);
+    // Rewarded interstitials keep their configured identifiers.
+  }
+  appID = android_AppID;
+  arrayOfBannerID = Android_arrayOfBannerID;
+  arrayOfMediumBannerID = Android_arrayOfMediumBannerID;
+  arrayOfInterstitialID = Android_arrayOfInterstitialID;
+  arrayOfRewardedVideoID = Android_arrayOfRewardedVideoID;
+  arrayOfRewardedInterstitialID = Android_arrayOfRewardedInterstitialID;
+  ud::engine().dontDestroyOnLoad(gameObject());
+  if (instance) {
+    ud::engine().destroy(gameObject());
+    return;
+  }
+  instance.set(this);
+}
+
+void AdManager::onStart() {
+  // A later manager removed itself: it initialises nothing.
+  if (instance.get() != this) return;
+  if (!isAdsRemoved()) InitializeAds();
+  if (useFirebase) {
+    // The check completes on a worker thread, which writes "FireBaseDB" into
+    // this engine's store.
+    ud::Store& store = ud::engine().store();
+    ud::analyticsBackend().checkDependencies(
+        [&store](ud::DependencyStatus status) { HandleDependencyStatus(store, status); });
+  }
+  invoke("WaitToInitializeRewardedAds", waitForRewardedAds);
+}
+
+void AdManager::RemoveAds() {
+  ud::engine().store().setInt("RemoveAds", 1);
+}
+
+void AdManager::AllowAds() {
+  ud::engine().store().setInt("RemoveAds", 0);
+}
+
+void AdManager::InitializeAds() {
+  const ud::Ref<AdManager> self(this);
+  // The SDK's callback is this manager's HandleInitCompleteAction, reached
+  // through a handle (it runs on the SDK's thread).
+  ud::ads::initialize([self](const ud::ads::InitializationStatus&) { queueSetup(self); });
+}
+
+void AdManager::HandleInitCompleteAction(const ud::ads::InitializationStatus&) {
+  queueSetup(ud::Ref<AdManager>(this));
+}
+
+void AdManager::queueSetup(ud::Ref<AdManager> manager) {
+  ud::ads::runOnMainThread([manager] {
+    if (AdManager* m = manager.get()) m->setUpAfterInitialization();
+  });
+}
+
+void AdManager::setUpAfterInitialization() {
+  if (enableSmartBanner) SetupBanners(BannerAdPosition::TOP);
+  if (enableMediumBanner) SetupMediumBanners(MediumBannerAdPosition::BOTTOM_LEFT);
+  if (enableInterstitial) RequestInterstitialAds();
+  ud::log("Initialization Complete ");
+}
+
+void AdManager::InitializeFirebase() {
+  ud::analyticsBackend().setCollectionEnabled(true);
+}
+
+void AdManager::HandleDependencyStatus(ud::Store& store, ud::DependencyStatus status) {
+  if (status == ud::DependencyStatus::Available) {
+    store.setInt("FireBaseDB", 0);
+    // InitializeFirebase, without the component (this runs on a worker).
+    ud::analyticsBackend().setCollectionEnabled(true);
+    ud::log("Firebase is all set to use");
+    ud::log("Firebase Status == " + ud::toText(store.getInt("FireBaseDB")));
+  } else {
+    store.setInt("FireBaseDB", 1);
+    ud::logError("FirebaseApp is Not Ready to use");
+    ud::logError(std::string("Could not resolve all Firebase dependencies: ") +
+                 ud::dependencyStatusName(status));
+  }
+}
+
+void AdManager::WaitToInitializeRewardedAds() {
+  // Rewarded units are made whatever the remove-ads flag says; only showing
+  // is blocked.
+  if (enableRewardedVideo) RequestRewardBasedVideoAds();
+  if (enableRewardedInterstitial) RequestRewardedInterstitialAds();
+  if (enableSmartBanner) ShowSmartBanner();
+}
+
+// --- static operations -------------------------------------------------------------
 
 bool AdManager::isAdsRemoved() {
   return ud::engine().store().getInt("RemoveAds") == 1;
@@ -79,7 +191,7 @@ void AdManager::ShowSmartBanner() {
 void AdManager::ShowBanner(BannerAdPosition bannerAdPosition) {
   if (isAdsRemoved()) return;
   HideBanner();
-  int i = firstWhere(arrayOfBanners, [](const BannerObject& b) { return b.isBannerLoaded.load(); });
+  int i = firstWhere(arrayOfBanners, [](const BannerObject& b) { return b.IsLoaded(); });
   if (i < 0) {
     ud::log("Not A single Banner Ad Loaded Yet!");
     return;
@@ -90,7 +202,7 @@ void AdManager::ShowBanner(BannerAdPosition bannerAdPosition) {
 
 void AdManager::HideBanner() {
   if (isAdsRemoved()) return;
-  int i = firstWhere(arrayOfBanners, [](const BannerObject& b) { return b.isBannerShown.load(); });
+  int i = firstWhere(arrayOfBanners, [](const BannerObject& b) { return b.IsShowing(); });
   if (i < 0) return;
   arrayOfBanners[i]->Hide();
   ud::log("Hiding Banner Ad at " + ud::toText(i));
@@ -104,7 +216,7 @@ void AdManager::ShowMediumBanner(MediumBannerAdPosition mediumBannerAdPosition) 
   if (isAdsRemoved()) return;
   HideMediumBanner();
   int i = firstWhere(arrayOfMediumBanners,
-                     [](const MediumBannerObject& b) { return b.isBannerLoaded.load(); });
+                     [](const MediumBannerObject& b) { return b.IsMediumBannerLoaded(); });
   if (i < 0) {
     ud::log("Not A single Medium Banner Ad Loaded Yet!");
     return;
@@ -116,7 +228,7 @@ void AdManager::ShowMediumBanner(MediumBannerAdPosition mediumBannerAdPosition) 
 void AdManager::HideMediumBanner() {
   if (isAdsRemoved()) return;
   int i = firstWhere(arrayOfMediumBanners,
-                     [](const MediumBannerObject& b) { return b.isBannerShown.load(); });
+                     [](const MediumBannerObject& b) { return b.IsMediumBannerShowing(); });
   if (i < 0) return;
   arrayOfMediumBanners[i]->HideMediumBanner();
   ud::log("Hiding Medium Banner Ad at " + ud::toText(i));
@@ -196,8 +308,28 @@ void AdManager::CheckRewardedAds(RewardCallback action) {
   }
 }
 
-// The configuration fields, start-up and the ads SDK come with the ads work;
-// the static operations above already serve every caller.
-void AdManager::describe(ud::ClassBuilder<AdManager>&) {}
+void AdManager::describe(ud::ClassBuilder<AdManager>& c) {
+  c.field("waitForRewardedAds", &AdManager::waitForRewardedAds);
+  c.field("enableTestAds", &AdManager::enableTestAds);
+  c.field("useFirebase", &AdManager::useFirebase);
+  c.field("enableSmartBanner", &AdManager::enableSmartBanner);
+  c.field("enableMediumBanner", &AdManager::enableMediumBanner);
+  c.field("enableInterstitial", &AdManager::enableInterstitial);
+  c.field("enableRewardedInterstitial", &AdManager::enableRewardedInterstitial);
+  c.field("enableRewardedVideo", &AdManager::enableRewardedVideo);
+  c.field("android_AppID", &AdManager::android_AppID);
+  c.field("Android_arrayOfBannerID", &AdManager::Android_arrayOfBannerID);
+  c.field("Android_arrayOfInterstitialID", &AdManager::Android_arrayOfInterstitialID);
+  c.field("Android_arrayOfMediumBannerID", &AdManager::Android_arrayOfMediumBannerID);
+  c.field("Android_arrayOfRewardedInterstitialID",
+          &AdManager::Android_arrayOfRewardedInterstitialID);
+  c.field("Android_arrayOfRewardedVideoID", &AdManager::Android_arrayOfRewardedVideoID);
+  c.op("RemoveAds", &AdManager::RemoveAds);
+  c.op("AllowAds", &AdManager::AllowAds);
+  c.op("InitializeAds", &AdManager::InitializeAds);
+  c.op("InitializeFirebase", &AdManager::InitializeFirebase);
+  c.op("WaitToInitializeRewardedAds", &AdManager::WaitToInitializeRewardedAds);
+  c.single(instance);
+}
 
 UD_REGISTER_COMPONENT(AdManager)

@@ -2,11 +2,46 @@
 
 #include <utility>
 
-// No ads SDK yet: a load finds nothing, and a shown ad never reports the
-// reward, so the action is kept but never called.
-void RewardedInterstitialObject::RequestAndLoadRewardedInterstitialAd() {}
+#include "ads/AdUnitSupport.h"
+
+ud::ads::AdRequest RewardedInterstitialObject::CreateAdRequest() const {
+  return adunits::createAdRequest();
+}
+
+void RewardedInterstitialObject::RequestAndLoadRewardedInterstitialAd() {
+  std::weak_ptr<RewardedInterstitialObject> unit = weak_from_this();
+  ud::ads::RewardedInterstitialAd::load(advertisementID, CreateAdRequest(),
+                                        [unit](std::shared_ptr<ud::ads::RewardedInterstitialAd> ad,
+                                               std::optional<ud::ads::AdError> error) {
+                                          if (auto u = unit.lock())
+                                            u->loaded(std::move(ad), std::move(error));
+                                        });
+}
+
+void RewardedInterstitialObject::loaded(std::shared_ptr<ud::ads::RewardedInterstitialAd> ad,
+                                        std::optional<ud::ads::AdError> error) {
+  // An error leaves the unit empty for good: no retry, no line.
+  if (error || !ad) return;
+  // The events are bound before the ad is held: once the main thread sees
+  // it, it may show it, and its dismissal must find the handlers there.
+  std::weak_ptr<RewardedInterstitialObject> unit = weak_from_this();
+  ad->onPresented([] {});
+  ad->onDismissed([unit] {
+    if (auto u = unit.lock()) u->rewardBasedInterstitial.store(nullptr);
+  });
+  ad->onFailedToPresent([unit](const ud::ads::AdError&) {
+    if (auto u = unit.lock()) u->rewardBasedInterstitial.store(nullptr);
+  });
+  rewardBasedInterstitial.store(std::move(ad));
+}
 
 void RewardedInterstitialObject::Show(std::function<void()> _action) {
-  loaded = false;
-  action_ = std::move(_action);
+  std::shared_ptr<ud::ads::RewardedInterstitialAd> ad = rewardBasedInterstitial.load();
+  if (!ad) return;
+  receivedAction = std::move(_action);
+  ad->show([unit = weak_from_this()](const ud::ads::Reward&) {
+    adunits::onMainThread(unit, [](RewardedInterstitialObject& u) {
+      if (std::function<void()> action = u.receivedAction) action();
+    });
+  });
 }
