@@ -54,11 +54,11 @@ Atlas::Atlas(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
   }
   if (fontFile_.empty())
     throw std::runtime_error(std::string("no font: install fonts-dejavu-core (") + kFonts[0] + ")");
-  pixels_.assign(static_cast<std::size_t>(kSize * kSize * 4), 0);
+  // Left unset: only what was put in (and the gap around it) is ever sampled.
+  pixels_.reset(new std::uint8_t[static_cast<std::size_t>(kSize * kSize * 4)]);
   texture_ = gl::makeTexture();
   glBindTexture(GL_TEXTURE_2D, texture_.id());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               pixels_.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -73,12 +73,9 @@ Atlas::~Atlas() {
 }
 
 void Atlas::reset() {
-  std::fill(pixels_.begin(), pixels_.end(), 0);
   glyphs_.clear();
   sprites_.clear();
   shelfX_ = shelfY_ = shelfH_ = 0;
-  dirtyTop_ = 0;
-  dirtyBottom_ = kSize;
   ++generation_;
   wasReset_ = true;
   // A white block; its centre texel serves every plain rectangle.
@@ -111,21 +108,32 @@ bool Atlas::place(int w, int h, AtlasRect& out) {
 void Atlas::put(const AtlasRect& r, int w, int h, const std::uint8_t* rgba, int pitch) {
   const int x0 = static_cast<int>(r.uv0.x * kSize + 0.5f);
   const int y0 = static_cast<int>(r.uv0.y * kSize + 0.5f);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(&pixels_[static_cast<std::size_t>(((y0 + y) * kSize + x0) * 4)], rgba + y * pitch,
-                static_cast<std::size_t>(w * 4));
+  // The picture, and a clear pixel right and below it: linear filtering at
+  // its edges reads that gap, never a stale neighbour.
+  const int gw = std::min(w + 1, kSize - x0), gh = std::min(h + 1, kSize - y0);
+  for (int y = 0; y < gh; ++y) {
+    std::uint8_t* row = &pixels_[static_cast<std::size_t>(((y0 + y) * kSize + x0) * 4)];
+    std::memset(row, 0, static_cast<std::size_t>(gw * 4));
+    if (y < h) std::memcpy(row, rgba + y * pitch, static_cast<std::size_t>(w * 4));
+  }
   dirtyTop_ = std::min(dirtyTop_, y0);
-  dirtyBottom_ = std::max(dirtyBottom_, y0 + h);
+  dirtyBottom_ = std::max(dirtyBottom_, y0 + gh);
+  dirtyLeft_ = std::min(dirtyLeft_, x0);
+  dirtyRight_ = std::max(dirtyRight_, x0 + gw);
 }
 
 bool Atlas::flush() {
   if (dirtyTop_ < dirtyBottom_) {
     glBindTexture(GL_TEXTURE_2D, texture_.id());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyTop_, kSize, dirtyBottom_ - dirtyTop_, GL_RGBA,
-                    GL_UNSIGNED_BYTE, &pixels_[static_cast<std::size_t>(dirtyTop_ * kSize * 4)]);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, kSize);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_,
+                    dirtyBottom_ - dirtyTop_, GL_RGBA, GL_UNSIGNED_BYTE,
+                    &pixels_[static_cast<std::size_t>((dirtyTop_ * kSize + dirtyLeft_) * 4)]);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    dirtyTop_ = kSize;
-    dirtyBottom_ = 0;
+    dirtyTop_ = dirtyLeft_ = kSize;
+    dirtyBottom_ = dirtyRight_ = 0;
   }
   return std::exchange(wasReset_, false);
 }

@@ -65,9 +65,9 @@ class Atlas {
 
   static constexpr int kSize = 2048;
   std::string assetsDir_;
-  std::vector<std::uint8_t> pixels_;  // CPU copy of the texture, RGBA
+  std::unique_ptr<std::uint8_t[]> pixels_;  // CPU copy of the texture, RGBA
   gl::Texture texture_;
-  int dirtyTop_ = kSize, dirtyBottom_ = 0;
+  int dirtyTop_ = kSize, dirtyBottom_ = 0, dirtyLeft_ = kSize, dirtyRight_ = 0;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   std::uint64_t generation_ = 0;
   bool wasReset_ = false;

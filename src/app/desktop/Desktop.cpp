@@ -141,13 +141,6 @@ class FrontEnd {
     const std::string& gpu = window_.description();
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
       if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
-    // Something on screen at once, before the scene is built.
-    int fw = 0, fh = 0;
-    window_.drawableSize(fw, fh);
-    glViewport(0, 0, fw, fh);
-    glClearColor(0.55f, 0.7f, 0.9f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    window_.swap();
   }
 
   FrameHooks hooks() {
@@ -209,7 +202,6 @@ class FrontEnd {
     ++frames_;
 
     render(engine);
-    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = secondsSinceProcessStart() * 1000.0;
     const double t = engine.time().unscaledTime;
     if (!opt_.screenshot.empty() && !shotTaken_ && t + 1e-9 >= opt_.at) {
       shotTaken_ = true;
@@ -223,6 +215,7 @@ class FrontEnd {
       screenshotIntoDataDir();
     }
     window_.swap();
+    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = secondsSinceProcessStart() * 1000.0;
 
     if (!pollEvents(engine)) return false;
     input_.update(engine, *widgets_, secondsBetween(lastInput_, Clock::now()));

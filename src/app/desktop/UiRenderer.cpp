@@ -45,7 +45,8 @@ void main() {
     float d;
     if (vShape.w > 1.5 && vShape.w < 2.5) {
       vec2 q = vLocal / max(vShape.xy, vec2(1e-3));
-      d = (length(q) - 1.0) * min(vShape.x, vShape.y);
+      // A pixel inside the rect, so the edge's soft pixel is never cut off.
+      d = (length(q) - 1.0) * min(vShape.x, vShape.y) + 1.0;
     } else {
       float r = vShape.z;
       vec2 q = abs(vLocal) - vShape.xy + vec2(r);
