@@ -7,6 +7,8 @@
 
 #include "app/driver/Driver.h"
 #include "app/driver/SandboxComponents.h"
+#include "platform/ads/Sdk.h"
+#include "platform/analytics/SimulatedAnalytics.h"
 #include "platform/log/Log.h"
 #include "platform/scenefile/SceneFile.h"
 
@@ -47,6 +49,12 @@ Options:
   --trace FILE|-      write the trace (JSON Lines) here (- for stdout)
   --platform NAME     the device platform the game sees (default Android)
   --assets DIR        the assets folder (default: $UPDRAFT_ASSETS, else the source tree's)
+  --ads MODE          the simulated ad network: fill (default; loads succeed after
+                      0.2-0.5 s), nofill (every load fails), slow (3-5 s) or
+                      flaky (half the loads fail)
+  --analytics S       the simulated analytics SDK's dependency check: ok (default)
+                      or missing (it fails, so the game sends no events);
+                      events go to analytics.jsonl in the data directory
 
 Exit: 0 the script ran and every expect held (or the game quit); 1 an expect
 failed (the trace says which); 2 a usage or script error (the message names
@@ -77,6 +85,10 @@ acts between frames, its input reaching the game in the next frame.
   place TARGET X Y Z [RX RY RZ]   move an object (world position, Euler angles)
   place TARGET at PATH    move an object to another's world position and rotation
   call COMPREF.OP [ARG]   call an operation of a component directly
+  ads MODE                the ad network from now on: fill, nofill, slow or flaky
+  adviewer CHOICE         what the player does with the next full-screen ads:
+                          watch (to the end, the default; a rewarded ad pays),
+                          close (early: no reward) or fail (it fails to show)
   dump store              trace every key and value
   dump field FIELDREF     trace a component's field
   dump object TARGET      trace active flag, world position, Euler angles, scale,
@@ -109,7 +121,9 @@ there that takes pointers receives it, and the input record says which.
 
 Trace records (JSON Lines), each with t (unscaled seconds), game (game time)
 and frame: log, error, scene, event, store, save, sound, open, input, dump,
-expect, end.
+expect, ad (every ad request, load, show, event and reward, with the
+request's extras), analytics (the dependency check, the collection switch),
+end.
 )";
 }
 
@@ -176,6 +190,16 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
       } else if (arg == "--platform") {
         o.platform = next();
         if (o.platform.empty()) throw UsageError{"--platform needs a name"};
+      } else if (arg == "--ads") {
+        o.ads = next();
+        if (!ads::parseNetworkMode(o.ads))
+          throw UsageError{"--ads wants " + std::string(ads::kNetworkModes) + ", not '" + o.ads +
+                           "'"};
+      } else if (arg == "--analytics") {
+        o.analytics = next();
+        if (o.analytics != "ok" && o.analytics != "missing")
+          throw UsageError{"--analytics wants " + std::string(kAnalyticsSettings) + ", not '" +
+                           o.analytics + "'"};
       } else if (arg == "--assets") {
         o.assetsDir = next();
         if (o.assetsDir.empty()) throw UsageError{"--assets needs a directory"};

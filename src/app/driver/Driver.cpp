@@ -15,7 +15,9 @@
 #include "app/driver/Script.h"
 #include "app/driver/Targets.h"
 #include "app/driver/Trace.h"
+#include "platform/ads/Sdk.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/analytics/SimulatedAnalytics.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
@@ -173,9 +175,11 @@ struct Driver::Session {
   std::unique_ptr<Store> store;
   MainThreadQueue queue;
   NullAudioBackend audio;
-  RecordingAnalytics analytics;
+  // The simulated SDKs: made after the engine, stopped before it and the store.
+  std::unique_ptr<SimulatedAnalytics> analytics;
   std::optional<ScopedAnalyticsBackend> analyticsScope;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<ads::Sdk> adsSdk;
   std::unique_ptr<Platform> platform;
   WidgetSystem* widgets = nullptr;
 
@@ -203,15 +207,23 @@ struct Driver::Session {
   explicit Session(Driver& d) : driver(d) {}
 
   ~Session() {
+    stopSdks();
     // Stop listening before the engine goes: nothing after the end record.
     if (engine) engine->setTrace(nullptr);
     if (store) store->setObserver(nullptr);
     if (traceSink != kNoLogSink) removeLogSink(traceSink);
     platform.reset();
     engine.reset();
-    analyticsScope.reset();
     if (fileSink != kNoLogSink) removeLogSink(fileSink);
     store.reset();
+  }
+
+  // The SDKs' threads end here (a check in flight completes first); they
+  // write nothing after this.
+  void stopSdks() {
+    adsSdk.reset();
+    analyticsScope.reset();
+    analytics.reset();
   }
 
   TraceStamp stamp() const {
@@ -261,7 +273,11 @@ struct Driver::Session {
       else
         record({{"kind", "store"}, {"deleteAll", true}});
     });
-    analyticsScope.emplace(analytics);
+    const std::optional<ads::NetworkMode> network = ads::parseNetworkMode(o.ads);
+    if (!network) return "unknown ads mode " + quote(o.ads) + " (" + ads::kNetworkModes + ")";
+    const std::optional<DependencyStatus> analyticsStatus = parseAnalyticsSetting(o.analytics);
+    if (!analyticsStatus)
+      return "unknown analytics setting " + quote(o.analytics) + " (" + kAnalyticsSettings + ")";
 
     Engine::Options eo;
     eo.assetsDir = assetsDir;
@@ -272,6 +288,20 @@ struct Driver::Session {
     engine = std::make_unique<Engine>(eo);
     engine->app().platform = o.platform;
     engine->setTrace([this](const Json& r) { record(r); });
+
+    SimulatedAnalytics::Options ao;
+    ao.dataDir = o.dataDir;
+    ao.status = *analyticsStatus;
+    ao.trace = [this](const Json& r) { record(r); };
+    analytics = std::make_unique<SimulatedAnalytics>(ao);
+    analyticsScope.emplace(*analytics);
+    ads::Sdk::Options so;
+    so.deterministic = hooks == nullptr;  // a headless run repeats exactly
+    so.network = *network;
+    so.seed = o.seed;
+    so.trace = [this](const Json& r) { record(r); };
+    adsSdk = std::make_unique<ads::Sdk>(*engine, so);
+
     platform = std::make_unique<Platform>(*engine, assetsDir);
     registerSandboxClasses();
     widgets = &platform->widgets();
@@ -683,6 +713,12 @@ struct Driver::Session {
       case CommandKind::SetField:
         setField(c);
         break;
+      case CommandKind::Ads:
+        adsSdk->setNetworkMode(*ads::parseNetworkMode(c.target));
+        break;
+      case CommandKind::AdViewer:
+        adsSdk->setViewerChoice(*ads::parseViewerChoice(c.target));
+        break;
       case CommandKind::Place:
       case CommandKind::PlaceAt:
         place(c);
@@ -763,6 +799,7 @@ int Driver::run(std::string_view scriptText) {
       }
       s.dropUndelivered();
     }
+    s.stopSdks();
     s.record({{"kind", "end"}, {"exit", code}});
     s.trace.flush();
     if (options_.keepRecords) records_ = s.trace.records();

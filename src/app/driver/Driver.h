@@ -37,6 +37,12 @@ struct DriverOptions {
   bool keepRecords = false;           // keep every trace record for records()
   std::string scriptName = "script";  // names the script in messages
   FrameHooks* hooks = nullptr;        // a front end that shows the run (not owned)
+  // The simulated ads SDK's network (fill, nofill, slow or flaky) and the
+  // simulated analytics SDK's dependency check (ok or missing). Without a
+  // front end the ads SDK runs deterministically on the frame loop; with
+  // one it raises its events on its own thread, as on a device.
+  std::string ads = "fill";
+  std::string analytics = "ok";
 };
 
 class Driver {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/ads/Sdk.h"
+
 namespace ud {
 
 namespace {
@@ -407,6 +409,18 @@ Command parseLine(std::string_view line, int number) {
       cmd.text = std::string(raw);
       cmd.hasValue = true;
     }
+  } else if (w == "ads") {
+    cmd.kind = CommandKind::Ads;
+    cmd.target = c.word("MODE (fill, nofill, slow or flaky)").text;
+    if (!ads::parseNetworkMode(cmd.target))
+      c.fail("unknown ads mode '" + cmd.target + "' (" + ads::kNetworkModes + ")");
+    c.expectEnd();
+  } else if (w == "adviewer") {
+    cmd.kind = CommandKind::AdViewer;
+    cmd.target = c.word("CHOICE (watch, close or fail)").text;
+    if (!ads::parseViewerChoice(cmd.target))
+      c.fail("unknown ad viewer choice '" + cmd.target + "' (" + ads::kViewerChoices + ")");
+    c.expectEnd();
   } else if (w == "dump") {
     parseDump(c, cmd);
   } else if (w == "expect") {

@@ -47,6 +47,8 @@ enum class CommandKind {
   ExpectText,
   ExpectNear,
   ExpectScene,
+  Ads,       // ads MODE: the simulated ad network's fill mode (target)
+  AdViewer,  // adviewer CHOICE: what the player does with a full-screen ad (target)
 };
 
 // What `expect [no|N] KIND TEXT` counts.
