@@ -1,0 +1,1578 @@
+#!/usr/bin/env python3
+"""Writes the "GamePlay" scene and the templates it uses.
+
+    tools/gen_gameplay.py            write assets/scenes/GamePlay.json and
+                                     assets/templates/<ours>.json, print the
+                                     level table (route time, fuel left)
+    tools/gen_gameplay.py --check    only fly the reference routes and print
+    tools/gen_gameplay.py --flight N print level N's reference flight as
+                                     script lines (what its scenario plays)
+
+The levels are described compactly below (LEVELS). Each one carries a
+reference flight: the player's inputs from the scene load, as a script would
+give them. The flight is flown here with the helicopter's own flight model
+(fixed 0.02 s physics steps inside 1/60 s frames, the throttle ramp, turn
+rate, start climb), and the rings, checkpoints, pads and stoppers are put on
+that path, so a level is laid out by flying it, the way a designer tunes a
+course. The JSON is what ships; this file keeps nine levels readable.
+
+Python 3 standard library only.
+"""
+
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENE_PATH = os.path.join(ROOT, "assets", "scenes", "GamePlay.json")
+TEMPLATE_DIR = os.path.join(ROOT, "assets", "templates")
+
+FPS = 60
+STEP = 0.02
+
+# ---------------------------------------------------------------------------
+# Helicopters (index = HeliID, shop order)
+
+HELIS = [
+    # name,     speed, turn, ramp, fuel, visual
+    ("Sparrow", 22, 55, 5.0, 0.8, "heli_visual_0"),
+    ("Kestrel", 26, 65, 4.5, 0.8, "heli_visual_1"),
+    ("Falcon", 30, 75, 4.0, 0.9, "heli_visual_2"),
+    ("Condor", 34, 85, 3.5, 1.0, "heli_visual_3"),
+]
+START_HEIGHT = 15.0
+CLIMB_SPEED = 5.0
+TURN_ON_DELAY = 3.0
+# The crash zone around the body (helicopter space): nose to tail fin, skids
+# to mast; the rotor disc is left out so a blade tip does not end the level.
+ZONE_CENTER = (0.0, 1.25, -1.35)
+ZONE_SIZE = (1.9, 2.3, 6.2)
+PAD_CLEARANCE = 0.35  # the helicopter's origin (skids) above a pad deck's top
+CAGE_DROP = 3.0  # the cage hangs this far below the helicopter's origin
+CAGE_PARK = 4.3  # origin height above the ground with the cage set down
+CAM_OFFSET = (0.0, 4.0, -12.0)  # MainCamTarget
+START_CAM_OFFSET = (8.0, 3.0, -10.0)  # StartCamTarget
+COMPLETE_REWARD = [300, 400, 500, 600]
+
+# ---------------------------------------------------------------------------
+# Small JSON builders
+
+
+def r(v, nd=3):
+    v = round(float(v), nd)
+    if v == int(v):
+        return int(v)
+    return v
+
+
+def rv(vec, nd=3):
+    return [r(x, nd) for x in vec]
+
+
+def v3(vec):
+    return tuple(vec) + (0,) * (3 - len(vec))
+
+
+def node(name, position=None, rotation=None, scale=None, tag=None, active=True,
+         components=None, children=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if position is not None and any(abs(x) > 1e-9 for x in position):
+        o["position"] = rv(v3(position))
+    if rotation is not None and any(abs(x) > 1e-9 for x in rotation):
+        o["rotation"] = rv(rotation, 2)
+    if scale is not None:
+        o["scale"] = r(scale) if isinstance(scale, (int, float)) else rv(scale)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def inst(template, name=None, position=None, rotation=None, scale=None, tag=None,
+         active=True, overrides=None, components=None, children=None):
+    o = {"template": template}
+    if name:
+        o["name"] = name
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = rv(position)
+    if rotation is not None and any(abs(x) > 1e-9 for x in rotation):
+        o["rotation"] = rv(rotation, 2)
+    if scale is not None:
+        o["scale"] = r(scale) if isinstance(scale, (int, float)) else rv(scale)
+    if overrides:
+        o["overrides"] = overrides
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    c.update(fields)
+    return c
+
+
+def call(op, arg=None):
+    b = {"call": op}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def mesh(shape, color, emissive=False, shadow=True):
+    c = comp("MeshRenderer", mesh=shape, color=rv(color))
+    if emissive:
+        c["emissive"] = True
+    if not shadow:
+        c["castShadow"] = False
+    return c
+
+
+def part(name, shape, position, scale, color, rotation=None, emissive=False, active=True):
+    return node(name, position=position, rotation=rotation, scale=scale, active=active,
+                components=[mesh(shape, color, emissive)])
+
+
+# Widgets -------------------------------------------------------------------
+
+WHITE = [1, 1, 1, 1]
+DARK = [0.05, 0.08, 0.12, 0.75]
+DIM = [0, 0, 0, 0.6]
+
+
+def rect(size=None, stretch=False):
+    if stretch:
+        return comp("Rect", stretch=True)
+    return comp("Rect", size=rv(size))
+
+
+def image(color=None, sprite=None, raycast=True, **kw):
+    c = comp("Image")
+    if color is not None:
+        c["color"] = rv(color)
+    if sprite:
+        c["sprite"] = sprite
+    if not raycast:
+        c["raycastTarget"] = False
+    c.update(kw)
+    return c
+
+
+def text(s, size=40, color=WHITE, align=None):
+    c = comp("Text", text=s, fontSize=size, color=rv(color))
+    if align:
+        c["alignment"] = align
+    return c
+
+
+def label(name, s, position, size, font=40, color=WHITE, align=None, active=True):
+    return node(name, position=position, active=active,
+                components=[rect(size), text(s, font, color, align)])
+
+
+def button(name, position, size, caption, on_click=None, color=(0.18, 0.45, 0.85, 1),
+           sprite="button", font=44, active=True, extra=None, children=None, icon=None):
+    b = comp("Button")
+    if on_click:
+        b["onClick"] = on_click
+    if extra:
+        b.update(extra)
+    kids = []
+    if icon:
+        kids.append(node("Icon", components=[rect((size[1] * 0.6, size[1] * 0.6)),
+                                              image(WHITE, icon, raycast=False)]))
+    if caption:
+        kids.append(node("Label", components=[rect(stretch=True), text(caption, font)]))
+    kids += children or []
+    return node(name, position=position, active=active,
+                components=[rect(size), image(color, sprite), b], children=kids)
+
+
+def panel(name, children, color=DIM, active=False):
+    return node(name, active=active, components=[rect(stretch=True), image(color)],
+                children=children)
+
+
+# ---------------------------------------------------------------------------
+# Math for the left-handed, y-up world: heading h turns +Z toward +X.
+
+
+def rot_y(h, v):
+    c, s = math.cos(math.radians(h)), math.sin(math.radians(h))
+    x, y, z = v
+    return (x * c + z * s, y, -x * s + z * c)
+
+
+def add(a, b):
+    return tuple(x + y for x, y in zip(a, b))
+
+
+def sub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+def look_euler(frm, to):
+    """Euler angles (pitch, heading, 0) of a camera at `frm` looking at `to`."""
+    d = sub(to, frm)
+    heading = math.degrees(math.atan2(d[0], d[2]))
+    flat = math.hypot(d[0], d[2])
+    pitch = -math.degrees(math.atan2(d[1], flat))  # positive pitch looks down
+    return (pitch, heading, 0.0)
+
+
+# ---------------------------------------------------------------------------
+# The flight model, as the helicopter flies it (one physics step every
+# 0.02 s of game time, run inside 1/60 s frames; inputs reach the game at the
+# start of the frame after the command).
+
+
+class Flight:
+    def __init__(self, heli, pos, heading, start_frame, pads=(), events=()):
+        _, self.speed, self.turn, self.ramp, self.fuel_factor, _ = heli
+        self.pos = tuple(pos)
+        self.heading = heading  # xTargetRot.y
+        self.obj_heading = heading  # the object's rotation (set at the end of a step)
+        self.frame = start_frame  # frames run so far
+        self.throttle = 0.0  # the throttle slider
+        self.ts = 0.0  # ThrottleSpeed, the ramped throttle
+        self.left = self.right = False
+        self.engine_on = False
+        self.is_start = False
+        self.frozen = False  # the level is over or completed
+        self.starts = []  # game times of the engine starts
+        self.reaches = []  # game times the start climb ended
+        self.contacts = []  # (game time, pad) of each pad reached
+        self.scheduled = []  # (due, action) run in the frame's scheduled work
+        self.pads = [dict(p, armed=True) for p in pads]
+        self.events = sorted(events)  # (game time, what, value) from the level
+        self.pending = []
+        self.path = []  # (time, pos, heading) after each physics step
+
+    def steps_until(self, frame):
+        return int(math.floor((frame / FPS + 1e-6) / STEP + 1e-9))
+
+    def run_frames(self, n):
+        for _ in range(n):
+            self.frame += 1
+            t = self.frame / FPS
+            for what, value in self.pending:
+                if what == "start":
+                    self.starts.append(t)
+                    self.scheduled.append((t + TURN_ON_DELAY, ("turn_on", None)))
+                elif what == "throttle":
+                    self.throttle = value
+                elif what == "left":
+                    self.left = value
+                elif what == "right":
+                    self.right = value
+            self.pending = []
+            first = self.steps_until(self.frame - 1) + 1
+            last = self.steps_until(self.frame)
+            for k in range(first, last + 1):
+                self.physics(k * STEP)
+            while self.events and t >= self.events[0][0] - 1e-6:
+                _, what, value = self.events.pop(0)
+                self.scheduled.append((t, (what, value)))
+            due = [s for s in self.scheduled if t >= s[0] - 1e-6]
+            self.scheduled = [s for s in self.scheduled if t < s[0] - 1e-6]
+            for _, (what, value) in sorted(due, key=lambda s: s[0]):
+                if what == "turn_on":
+                    self.engine_on = True
+                elif what == "park":
+                    self.pos, self.obj_heading = value
+                elif what == "throttle":
+                    self.throttle = value
+                elif what == "freeze":
+                    self.frozen = True
+                elif what == "hold":
+                    self.is_start = False
+
+    def physics(self, t):
+        dt = STEP
+        if self.engine_on:
+            if self.pos[1] < START_HEIGHT:
+                self.pos = add(self.pos, (0, CLIMB_SPEED * dt, 0))
+            else:
+                self.is_start = True
+                self.engine_on = False
+                self.reaches.append(t)
+        if self.is_start and not self.frozen:
+            if self.left:
+                self.heading -= self.turn * dt
+            elif self.right:
+                self.heading += self.turn * dt
+            v = self.throttle
+            if v > self.ts:
+                self.ts = min(self.ts + dt / self.ramp, v)
+            elif self.ts > 0:
+                self.ts -= dt / self.ramp
+            self.pos = add(self.pos, rot_y(self.obj_heading, (0, 0, self.speed * self.ts * dt)))
+            self.obj_heading = self.heading
+        self.path.append((t, self.pos, self.obj_heading))
+        if self.frozen:
+            return
+        zc, zh, zy = zone_box(self.pos, self.obj_heading)
+        for pad in self.pads:
+            if pad["armed"] and boxes_overlap(zc, zh, zy, pad["center"], pad["half"], pad["yaw"]):
+                # The pad holds the helicopter and sets it down 1 s later.
+                pad["armed"] = False
+                self.is_start = False
+                self.throttle = 0.0
+                self.contacts.append((t, pad))
+                self.scheduled.append((t + 1.0, ("park", (pad["park"], pad["park_heading"]))))
+
+    def at(self, t):
+        """The pose after the last physics step at or before game time t."""
+        best = self.path[0]
+        for p in self.path:
+            if p[0] <= t + 1e-9:
+                best = p
+            else:
+                break
+        return best
+
+    def zone_center(self, t):
+        _, pos, h = self.at(t)
+        return add(pos, rot_y(h, ZONE_CENTER))
+
+
+def frames_of(seconds):
+    return max(0, int(math.ceil(seconds * FPS - 1e-6)))
+
+
+def fly(plan, heli, pos, heading, start_frame=1, pads=(), events=()):
+    """Flies a plan: a list of (command, value) as the scenario plays them.
+    Returns the flight and the script lines."""
+    f = Flight(heli, pos, heading, start_frame, pads, events)
+    lines = []
+    marks = {}
+    for cmd, *args in plan:
+        if cmd == "wait":
+            f.run_frames(frames_of(args[0]))
+            lines.append("wait %s" % fmt(args[0]))
+        elif cmd == "start":
+            f.pending.append(("start", None))
+            lines.append(args[0] if args else "click @HeliManager.StartEngine")
+        elif cmd == "throttle":
+            f.pending.append(("throttle", float(args[0])))
+            lines.append("slide @UIController.Throttle %s" % fmt(args[0]))
+        elif cmd in ("left", "right"):
+            # hold the turn button for args[0] seconds
+            op = "Rotate_Left" if cmd == "left" else "Rotate_Right"
+            f.pending.append((cmd, True))
+            lines.append("press @HeliInputController.%s" % op)
+            f.run_frames(frames_of(args[0]))
+            lines.append("wait %s" % fmt(args[0]))
+            f.pending.append((cmd, False))
+            lines.append("release @HeliInputController.%s" % op)
+        elif cmd == "mark":
+            marks[args[0]] = f.frame / FPS
+        elif cmd == "line":
+            lines.append(args[0])
+        else:
+            raise SystemExit("unknown plan command %r" % cmd)
+    f.marks = marks
+    return f, lines
+
+
+def fmt(x):
+    return ("%g" % x) if isinstance(x, float) else str(x)
+
+
+# Overlap of the helicopter's crash zone with an upright box (a pad's column,
+# a ring's trigger, a building), on the ground plan and in height.
+
+
+def _corners(center, half, heading):
+    cx, cz = center
+    hx, hz = half
+    pts = []
+    for sx, sz in ((1, 1), (1, -1), (-1, -1), (-1, 1)):
+        x, _, z = rot_y(heading, (sx * hx, 0, sz * hz))
+        pts.append((cx + x, cz + z))
+    return pts
+
+
+def _axes(heading):
+    a = rot_y(heading, (1, 0, 0))
+    b = rot_y(heading, (0, 0, 1))
+    return [(a[0], a[2]), (b[0], b[2])]
+
+
+def boxes_overlap(c1, h1, yaw1, c2, h2, yaw2):
+    """Upright boxes: centre (x, y, z), half sizes (x, y, z), heading."""
+    if abs(c1[1] - c2[1]) >= h1[1] + h2[1]:
+        return False
+    p1 = _corners((c1[0], c1[2]), (h1[0], h1[2]), yaw1)
+    p2 = _corners((c2[0], c2[2]), (h2[0], h2[2]), yaw2)
+    for ax in _axes(yaw1) + _axes(yaw2):
+        d1 = [p[0] * ax[0] + p[1] * ax[1] for p in p1]
+        d2 = [p[0] * ax[0] + p[1] * ax[1] for p in p2]
+        if max(d1) <= min(d2) or max(d2) <= min(d1):
+            return False
+    return True
+
+
+ZONE_HALF = tuple(s / 2 for s in ZONE_SIZE)
+
+
+def zone_box(pos, heading):
+    return add(pos, rot_y(heading, ZONE_CENTER)), ZONE_HALF, heading
+
+
+def first_contact(flight, center, half, yaw, after=0.0):
+    """Game time of the first physics step whose crash zone overlaps the box."""
+    for t, pos, h in flight.path:
+        if t < after:
+            continue
+        zc, zh, zy = zone_box(pos, h)
+        if boxes_overlap(zc, zh, zy, center, half, yaw):
+            return t
+    return None
+
+
+# ---------------------------------------------------------------------------
+# Templates (assets/templates/<name>.json)
+
+COUNTER_ICON = "Canvas/pnGamePlay/HUD/Counter/Icon"
+
+
+def t_pick_icon():
+    # The small star that flies from a collected ring to the counter.
+    return node("PickIcon", components=[rect((90, 90)), image([1, 0.85, 0.2, 1], "star", False),
+                                         comp("PickableAnim")])
+
+
+def t_ring_pickup():
+    # A collectible ring: the box trigger fills the hoop's opening.
+    return {
+        "name": "Ring",
+        "tag": "Pickable",
+        "components": [
+            comp("BoxCollider", isTrigger=True, size=[6.5, 6.5, 2]),
+            comp("Pickable", PrefabObj="pick_icon", Canva="Canvas", AnimPos=COUNTER_ICON,
+                 RenderObj="./Visual"),
+        ],
+        "children": [inst("ring", name="Visual")],
+    }
+
+
+PAD_COLUMN = (14.0, 22.0, 14.0)  # the landing zone above a pad deck
+
+
+def t_landing_pad():
+    # A landing pad: a column of air above the deck is the zone; the beacon
+    # is the marker that goes out when the helicopter arrives.
+    top = 0.3
+    return {
+        "name": "LandingPad",
+        "tag": "HeliTrigger",
+        "components": [
+            comp("BoxCollider", isTrigger=True, center=[0, top + PAD_COLUMN[1] / 2, 0],
+                 size=list(PAD_COLUMN)),
+            comp("HeliTrigger", Renderer="./Marker", Pos="./ParkPoint", CompleteOnReach=True),
+        ],
+        "children": [
+            inst("pad", name="Deck"),
+            node("Marker", children=[
+                part("Beam", "cylinder", (0, 10, 0), (11, 20, 11), [0.3, 1, 0.45, 0.18], emissive=True),
+                part("Halo", "torus", (0, 0.6, 0), (16, 16, 3), [0.3, 1, 0.45, 0.8], rotation=(90, 0, 0),
+                     emissive=True),
+            ]),
+            node("ParkPoint", position=(0, top + PAD_CLEARANCE, 0)),
+        ],
+    }
+
+
+CHECKPOINT_COLUMN = (16.0, 44.0, 16.0)
+
+
+def t_checkpoint():
+    return {
+        "name": "Checkpoint",
+        "components": [
+            comp("BoxCollider", isTrigger=True, center=[0, CHECKPOINT_COLUMN[1] / 2, 0],
+                 size=list(CHECKPOINT_COLUMN)),
+            comp("Checkpoint"),
+        ],
+        "children": [
+            part("Beacon", "cylinder", (0, 22, 0), (12, 44, 12), [0.2, 0.7, 1, 0.22], emissive=True),
+            part("Base", "cylinder", (0, 0.2, 0), (14, 0.4, 14), [0.2, 0.7, 1, 0.9], emissive=True),
+            part("Top", "torus", (0, 44, 0), (20, 20, 4), [0.4, 0.85, 1, 0.9], rotation=(90, 0, 0),
+                 emissive=True),
+        ],
+    }
+
+
+def t_victim():
+    # Someone waiting for the cage. "Run" carries them forward at 4 units/s
+    # (for at most 3 s); the cage's zone sets "Idle" and they ride along.
+    return {
+        "name": "Victim",
+        "tag": "Victim",
+        "components": [
+            comp("BoxCollider", center=[0, 0.8, 0], size=[0.5, 1.6, 0.5]),
+            comp("Animator", initial="Idle",
+                 states=[{"name": "Idle"},
+                         {"name": "Run", "motion": [0, 0, 4], "duration": 3, "next": "Idle"}],
+                 transitions=[{"trigger": "Run", "to": "Run"}, {"trigger": "Idle", "to": "Idle"}]),
+        ],
+        "children": [
+            part("Legs", "box", (0, 0.45, 0), (0.42, 0.9, 0.3), [0.2, 0.25, 0.45, 1]),
+            part("Torso", "box", (0, 1.2, 0), (0.5, 0.65, 0.32), [0.9, 0.45, 0.15, 1]),
+            part("Head", "sphere", (0, 1.7, 0), 0.34, [0.93, 0.76, 0.62, 1]),
+        ],
+    }
+
+
+def t_fire():
+    # A roof fire: flames and smoke; the task puts it out by hiding it.
+    return {
+        "name": "Fire",
+        "children": [
+            node("Flames", components=[comp("ParticleSystem", preset="custom", rate=60, lifetime=1.2,
+                                            startSpeed=3, startSize=2.2, color=[1, 0.45, 0.08, 1],
+                                            shapeRadius=4)]),
+            node("Smoke", position=(0, 3, 0),
+                 components=[comp("ParticleSystem", preset="custom", rate=25, lifetime=3,
+                                  startSpeed=4, startSize=4, color=[0.25, 0.25, 0.27, 0.6],
+                                  shapeRadius=3)]),
+            part("Glow", "sphere", (0, 0.8, 0), (7, 1.6, 7), [1, 0.5, 0.1, 0.55], emissive=True),
+        ],
+    }
+
+
+def t_heli_wreck():
+    # What is left after a crash: the wreck, and an explosion that clears
+    # itself away after 10 s.
+    return inst("wreck", name="Wreck", children=[
+        node("Explosion", position=(0, 1, 0),
+             components=[comp("ParticleSystem", preset="explosion", loop=False, duration=1.5),
+                         comp("DestroyinSeconds")]),
+        node("Smoke", position=(0, 1.5, 0),
+             components=[comp("ParticleSystem", preset="custom", rate=12, lifetime=4, startSpeed=2,
+                              startSize=3, color=[0.15, 0.15, 0.15, 0.7], shapeRadius=1)]),
+    ])
+
+
+def t_helicopter():
+    """The flying part every selectable helicopter shares; the variants add
+    their visual (with its rotors) under HeliBody and their own numbers."""
+    zone = node("CrashZone", components=[
+        comp("BoxCollider", isTrigger=True, center=list(ZONE_CENTER), size=list(ZONE_SIZE)),
+        comp("CollideTrigger")])
+    bar = [0.75, 0.78, 0.8, 1]
+    cage_y = -CAGE_DROP
+    cage = node("Cage", position=(0, cage_y, 0), active=False, children=[
+        part("Floor", "box", (0, -1.2, 0), (3, 0.1, 3), [0.4, 0.42, 0.45, 1]),
+        part("Roof", "box", (0, 1.2, 0), (3, 0.1, 3), [0.4, 0.42, 0.45, 1]),
+        part("BarBack", "box", (-1.5, 0, 0), (0.08, 2.5, 3), [0.75, 0.78, 0.8, 0.35]),
+        part("BarFront", "box", (0, 0, 1.5), (3, 2.5, 0.08), [0.75, 0.78, 0.8, 0.35]),
+        part("BarRear", "box", (0, 0, -1.5), (3, 2.5, 0.08), [0.75, 0.78, 0.8, 0.35]),
+        part("Cable", "cylinder", (0, 2.2, 0), (0.08, 1.9, 0.08), bar),
+        # The door on the right side, hinged at its front edge; it swings out.
+        node("Door", position=(1.5, 0, 1.5), children=[
+            part("Panel", "box", (0, 0, -1.5), (0.08, 2.5, 3), [0.95, 0.75, 0.15, 0.6])]),
+        node("VictimZone", components=[
+            comp("BoxCollider", isTrigger=True, size=[1.9, 2.2, 2.4]), comp("IdleVictim")]),
+    ])
+    tank = node("WaterTank", position=(0, -2.6, 0), active=False, children=[
+        part("Bucket", "cylinder", (0, 0, 0), (1.8, 1.4, 1.8), [0.85, 0.2, 0.15, 1]),
+        part("Rope", "cylinder", (0, 1.4, 0), (0.07, 1.6, 0.07), bar),
+        node("Water", position=(0, -0.9, 0), active=False, components=[
+            comp("ParticleSystem", preset="water", rate=120, lifetime=1.4, startSpeed=6, startSize=0.7,
+                 shapeRadius=0.6)]),
+    ])
+    return {
+        "name": "Helicopter",
+        "tag": "Player",
+        "components": [
+            comp("Rigidbody", isKinematic=True),
+            comp("AudioSource", enabled=False, clip="engine", loop=True, playOnEnable=True, volume=0.8),
+            comp("TolvikHelicopter",
+                 Forward_Speed=HELIS[0][1], Forward_Speed_Factor=HELIS[0][3],
+                 RightLeft_RotateSpeed=HELIS[0][2], HeliBody="./HeliBody",
+                 MaxVerticalTilt=-20, MaxHorizontalTilt=20, TiltSpeed=3, VerticalTiltSpeed=2,
+                 TargetRotation=[0, 0, 0], xTargetRot=[0, 0, 0], startHieght=START_HEIGHT,
+                 cage="./Cage", CageDoor="./Cage/Door", waterTank="./WaterTank",
+                 waterParticles="./WaterTank/Water", DestructionHeli="heli_wreck",
+                 MainCamTarget="./MainCamTarget", StartCamTarget="./StartCamTarget", MyAud="./",
+                 FuelConsumeFactor=HELIS[0][4]),
+        ],
+        "children": [
+            node("HeliBody"),
+            zone,
+            cage,
+            tank,
+            node("MainCamTarget", position=CAM_OFFSET),
+            node("StartCamTarget", position=START_CAM_OFFSET, rotation=(0, -20, 0)),
+        ],
+    }
+
+
+def t_heli_variant(i):
+    name, speed, turn, ramp, fuel, visual = HELIS[i]
+    rotors = {
+        "Body/MainRotor": {"components": [comp("HeliRotorController", RotateAxis="Y")]},
+        "Body/TailRotor": {"components": [comp("HeliRotorController", RotateAxis="X",
+                                               InverceRotate=True)]},
+    }
+    return inst("helicopter", name=name, overrides={
+        "": {"TolvikHelicopter": {"Forward_Speed": speed, "RightLeft_RotateSpeed": turn,
+                                  "Forward_Speed_Factor": ramp, "FuelConsumeFactor": fuel}},
+        "HeliBody": {"children": [inst(visual, name="Visual", overrides=rotors)]},
+    })
+
+
+# Buildings with their solid parts as colliders. The looks are the visual
+# templates; the colliders follow the boxes those are drawn with.
+
+BUILDINGS = {
+    # name: (visual, colliders [(center, size)], footprint half (x, z), height)
+    "tower_a": ("building_a", [((0, 20, 0), (12, 40, 12)), ((0, 40.6, 0), (12.6, 1.2, 12.6)),
+                               ((2, 42, -2), (4, 1.6, 3)), ((-3, 44, 3), (0.25, 6, 0.25))],
+                (6.3, 6.3), 47),
+    "hall_b": ("building_b", [((0, 5, 0), (24, 10, 16)), ((0, 10.75, 0), (24.4, 1.5, 16.4)),
+                              ((0, 12.25, 0), (24.4, 1.5, 8.2))], (12.2, 8.2), 13),
+    "block_c": ("building_c", [((0, 12, 0), (14, 24, 14)), ((0, 24.3, 0), (14.6, 0.6, 14.6)),
+                               ((3, 25.5, 3), (2.6, 2, 2.6)), ((3, 28, 3), (3.4, 3, 3.4)),
+                               ((3, 30.1, 3), (3.6, 1.2, 3.6)), ((-4, 25.8, -4), (3, 2.4, 3))],
+                (7.3, 7.3), 31),
+}
+
+
+def t_building(name):
+    visual, boxes, _, _ = BUILDINGS[name]
+    return inst(visual, name=name, tag="Building",
+                components=[comp("BoxCollider", center=list(c), size=list(s)) for c, s in boxes])
+
+
+def t_block():
+    # A plain block of flats, one unit on each side: an instance is scaled to
+    # its width, height and depth, and the collider scales with it.
+    return {
+        "name": "Block",
+        "tag": "Building",
+        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])],
+        "children": [
+            part("Mass", "box", (0, 0.5, 0), (1, 1, 1), [0.7, 0.68, 0.64, 1]),
+            part("Bands", "box", (0, 0.55, 0), (1.01, 0.6, 1.01), [0.2, 0.27, 0.36, 1]),
+            part("Roof", "box", (0, 1.0, 0), (1.02, 0.02, 1.02), [0.42, 0.42, 0.44, 1]),
+        ],
+    }
+
+
+def templates():
+    out = {
+        "pick_icon": t_pick_icon(),
+        "ring_pickup": t_ring_pickup(),
+        "landing_pad": t_landing_pad(),
+        "checkpoint": t_checkpoint(),
+        "victim": t_victim(),
+        "fire": t_fire(),
+        "heli_wreck": t_heli_wreck(),
+        "helicopter": t_helicopter(),
+        "block": t_block(),
+    }
+    for i, h in enumerate(HELIS):
+        out["heli_" + h[0].lower()] = t_heli_variant(i)
+    for name in BUILDINGS:
+        out[name] = t_building(name)
+    return out
+
+
+# ---------------------------------------------------------------------------
+# The canvas: flight HUD, flight controls, panels, message box, transitions.
+
+GREEN = (0.2, 0.7, 0.3, 1)
+RED = (0.85, 0.25, 0.2, 1)
+GREY = (0.45, 0.47, 0.5, 0.9)
+
+
+def vslider(name, position, lo, hi, caption_top, caption_bottom, extra=None):
+    s = comp("Slider", minValue=lo, maxValue=hi, value=0, direction="BottomToTop",
+             handle="Canvas/pnGamePlay/HeliControlsUI/%s/Handle" % name,
+             fill="Canvas/pnGamePlay/HeliControlsUI/%s/Fill" % name)
+    if extra:
+        s.update(extra)
+    return node(name, position=position, components=[rect((100, 560)), image(DARK, "track"), s],
+                children=[
+                    node("Fill", components=[rect(stretch=True),
+                                             image([1, 0.7, 0.2, 0.8], "track", False,
+                                                   fillMethod="Vertical", fillAmount=0)]),
+                    node("Handle", components=[rect((160, 84)), image(WHITE, "knob", False)]),
+                    label("Top", caption_top, (0, 320), (260, 60), 34),
+                    label("Bottom", caption_bottom, (0, -320), (260, 60), 34),
+                ])
+
+
+def hold_button(name, position, sprite, op):
+    return node(name, position=position, components=[
+        rect((180, 180)), image([0.15, 0.4, 0.8, 0.85], "circle"),
+        comp("Button", onPress=[call(op, True)], onRelease=[call(op, False)])],
+        children=[node("Icon", components=[rect((110, 110)), image(WHITE, sprite, False)])])
+
+
+def fake_button(name, position, sprite):
+    # Looks like a turn button and does nothing: the tutorial shows it while
+    # turning is locked.
+    return node(name, position=position, active=False, components=[
+        rect((180, 180)), image(GREY, "circle")],
+        children=[node("Icon", components=[rect((110, 110)), image([1, 1, 1, 0.5], sprite, False)])])
+
+
+def hint(name, position, sprite, caption, active=False, children=None):
+    kids = [node("Arrow", components=[rect((130, 130)), image([1, 0.9, 0.2, 1], sprite, False)]),
+            label("Caption", caption, (0, 110), (420, 60), 38, [1, 0.9, 0.2, 1])]
+    return node(name, position=position, active=active, children=kids + (children or []))
+
+
+def canvas(missions):
+    hud = node("HUD", children=[
+        node("Coins", position=(-780, 475), components=[rect((320, 90)), image(DARK, "panel", False)],
+             children=[
+                 node("Icon", position=(-110, 0),
+                      components=[rect((64, 64)), image(WHITE, "coin", False)]),
+                 label("Text", "0 $", (40, 0), (220, 70), 44, align="Left"),
+             ]),
+        node("Fuel", position=(-330, 475), components=[rect((500, 90)), image(DARK, "panel", False)],
+             children=[
+                 node("Icon", position=(-205, 0),
+                      components=[rect((60, 60)), image(WHITE, "fuel", False)]),
+                 node("Track", position=(35, 0),
+                      components=[rect((400, 36)), image([0.15, 0.15, 0.18, 1], "bar", False)]),
+                 node("Fill", position=(35, 0),
+                      components=[rect((400, 36)),
+                                  image([1, 0.6, 0.1, 1], "bar", False, fillMethod="Horizontal",
+                                        fillAmount=1)]),
+             ]),
+        node("Counter", position=(560, 475), components=[rect((300, 90)), image(DARK, "panel", False)],
+             children=[
+                 node("Icon", position=(-100, 0),
+                      components=[rect((64, 64)), image([1, 0.85, 0.2, 1], "star", False)]),
+                 label("Picked", "0", (-10, 0), (90, 70), 48, align="Right"),
+                 label("Slash", "/", (35, 0), (30, 70), 48),
+                 label("ToWin", "0", (85, 0), (90, 70), 48, align="Left"),
+             ]),
+    ])
+    controls = node("HeliControlsUI", position=(0, 1126, 0), components=[rect(stretch=True)],
+                    children=[
+                        vslider("Throttle", (-800, -170), 0, 1, "FAST", "STOP"),
+                        vslider("UpDownSlider", (800, -170), -1, 1, "UP", "DOWN",
+                                {"onRelease": [call("UIController.ResetUpDown_Handle")]}),
+                        hold_button("btnLeft", (-560, -400), "arrow_left",
+                                    "HeliInputController.Rotate_Left"),
+                        hold_button("btnRight", (-340, -400), "arrow_right",
+                                    "HeliInputController.Rotate_Right"),
+                        fake_button("btnLeftFake", (-560, -400), "arrow_left"),
+                        fake_button("btnRightFake", (-340, -400), "arrow_right"),
+                        hint("SpeedUpHint", (-800, 210), "arrow_down", "SPEED UP"),
+                        hint("UpDownHint", (800, 210), "arrow_down", "CLIMB / DIVE"),
+                    ])
+    start_btn = button("StartEngineBtn", (720, -380), (360, 150), "START ENGINE",
+                       [call("HeliManager.StartEngine"), call("UIController.DisableStartEngineBtn")],
+                       color=GREEN, font=46)
+    # The tutorial's own start button sits in its hint, so the hint going
+    # out at the engine start takes the button with it.
+    tut_btn = button("TutorialEngineStartBtn", (0, 0), (360, 150), "START ENGINE",
+                     [call("Tutorial.EngineStart"), call("HeliManager.StartEngine")],
+                     color=GREEN, font=46, active=False)
+    tut_hint = hint("TutorialStartHint", (720, -380), "arrow_down", "TAP TO START", children=[tut_btn])
+    tut_hint["children"][0]["position"] = [0, 190, 0]
+    tut_hint["children"][1]["position"] = [0, 300, 0]
+    mission = node("pnMission", position=(0, 150),
+                   components=[rect((1040, 400)), image([0.05, 0.1, 0.18, 0.9], "panel")],
+                   children=[
+                       label("Title", "MISSION", (0, 140), (600, 70), 54, [1, 0.85, 0.3, 1]),
+                       label("txtMission", "", (0, 10), (960, 190), 40),
+                       button("btnClose", (0, -140), (260, 90), "OK", [call("MissionUI.btnCloseBriefing")]),
+                   ])
+    pn_gameplay = node("pnGamePlay", components=[rect(stretch=True)], children=[
+        hud,
+        button("btnPause", (860, 475), (120, 120), None, [call("GameManager.btn_pause")],
+               sprite="circle", icon="pause", color=(0.1, 0.12, 0.16, 0.8)),
+        button("btnBriefing", (860, 335), (120, 120), "?", [call("MissionUI.btnOpenBriefing")],
+               sprite="circle", color=(0.1, 0.12, 0.16, 0.8), font=60),
+        controls,
+        start_btn,
+        tut_hint,
+        mission,
+    ])
+    message = node("MessageBox", position=(0, 300), components=[
+        rect((1400, 140)), image([0, 0, 0, 0.55], "panel", False, enabled=False),
+        comp("AudioSource", playOnEnable=False, volume=0.6),
+        comp("RuntimeInstruction", letterPause=0.05, sound="letter", messagetext="Canvas/MessageBox/Text"),
+    ], children=[label("Text", "", (0, 0), (1340, 120), 42)])
+
+    def panel_title(s, y=260, color=(1, 0.85, 0.3, 1)):
+        return label("Title", s, (0, y), (1200, 110), 84, color)
+
+    replay = lambda pos: button("btnReplay", pos, (400, 120), "REPLAY", [call("GameManager.btn_Replay")],
+                                icon=None)
+    home = lambda pos: button("btnHome", pos, (400, 120), "HOME", [call("GameManager.btn_MainMenu")],
+                              color=(0.35, 0.38, 0.45, 1))
+    pn_pause = panel("pnPause", [
+        panel_title("PAUSED"),
+        button("btnResume", (0, 70), (480, 130), "RESUME", [call("GameManager.btn_resume")], color=GREEN),
+        replay((-230, -120)), home((230, -120)),
+    ])
+    pn_over = panel("pnGameOver", [
+        panel_title("MISSION FAILED", color=(1, 0.4, 0.3, 1)),
+        replay((-230, -40)), home((230, -40)),
+    ])
+    pn_complete = panel("pnLevelComplete", [
+        panel_title("MISSION COMPLETE", 300),
+        label("RewardLabel", "REWARD", (0, 170), (600, 60), 44),
+        node("Reward", position=(0, 85), children=[
+            node("Icon", position=(-120, 0), components=[rect((80, 80)), image(WHITE, "coin", False)]),
+            label("txtReward", "0", (40, 0), (260, 100), 80, [1, 0.85, 0.3, 1], align="Left"),
+        ]),
+        button("btnNext", (0, -70), (480, 130), "NEXT", [call("GameManager.btn_Next")], color=GREEN),
+        replay((-230, -250)), home((230, -250)),
+    ])
+    fuel_panel = panel("FuelPanel", [
+        node("FuelBG", scale=0, components=[rect((960, 620)), image([0.08, 0.1, 0.16, 0.96], "panel")],
+             children=[
+                 label("Title", "OUT OF FUEL", (0, 230), (800, 90), 70, (1, 0.6, 0.1, 1)),
+                 label("PromptText", "", (0, 140), (880, 60), 40, (1, 0.45, 0.4, 1)),
+                 button("btnCoins", (0, 30), (620, 120), "REFUEL FOR 1000 $",
+                        [call("FuelController.SpendCoinsoRefuel")], color=GREEN),
+                 button("btnVideo", (0, -110), (620, 120), "WATCH A VIDEO",
+                        [call("FuelController.WatcVideotoRefuel")]),
+                 button("btnCancel", (0, -235), (300, 90), "GIVE UP", [call("FuelController.CancelRefuel")],
+                        color=RED, font=38, active=False),
+             ]),
+    ])
+    fader = node("Fader", components=[
+        rect(stretch=True),
+        comp("Fader", LeftGate="Canvas/Fader/LeftGate", RightGate="Canvas/Fader/RightGate",
+             RadialImg="Canvas/Fader/RadialImg", FadeImg="Canvas/Fader/FadeImg"),
+    ], children=[
+        node("FadeImg", active=False, components=[rect(stretch=True), image([0, 0, 0, 0])]),
+        node("LeftGate", position=(-1040, 0), active=False, children=[
+            node("Leaf", position=(-480, 0), components=[rect((960, 1080)), image([0.12, 0.14, 0.18, 1])])]),
+        node("RightGate", position=(1040, 0), active=False, children=[
+            node("Leaf", position=(480, 0), components=[rect((960, 1080)), image([0.12, 0.14, 0.18, 1])])]),
+        node("RadialImg", active=False, components=[
+            rect(stretch=True), image([0, 0, 0, 1], fillMethod="Radial360", fillAmount=0)]),
+    ])
+    please_wait = panel("pnPleaseWait", [label("Text", "PLEASE WAIT", (0, 0), (900, 120), 72)],
+                        color=[0, 0, 0, 0.75])
+    loading = node("LoadingPanel", active=False, components=[
+        rect(stretch=True), image([0.04, 0.07, 0.12, 0.97]),
+        comp("SplashLoading", loadingTime=2, dotDisplayTime=0.3, loadNextScene=True,
+             hideMediumBannerAfterLoading=True, loadingText="Loading",
+             txtLoading="Canvas/LoadingPanel/Message",
+             loadingDots=["Canvas/LoadingPanel/Dots/Dot1", "Canvas/LoadingPanel/Dots/Dot2",
+                          "Canvas/LoadingPanel/Dots/Dot3"]),
+    ], children=[
+        node("Rotor", position=(0, 190), components=[rect((150, 150)), image([1, 1, 1, 0.85], "gear", False)]),
+        label("Message", "Loading", (0, 20), (1600, 100), 60),
+        node("Dots", position=(0, -90), children=[
+            label("Dot%d" % i, "." * i, (0, 0), (300, 110), 110, active=False) for i in (1, 2, 3)]),
+    ])
+    fps = node("txtFPS", position=(-650, 510), components=[
+        rect((560, 60)), comp("Text", text="", fontSize=34, alignment="Left", color=[1, 0.92, 0.3, 1],
+                              enabled=False)])
+    return node("Canvas", components=[comp("Canvas")], children=[
+        pn_gameplay, message, pn_pause, pn_over, pn_complete, fuel_panel, fader, please_wait, loading,
+        fps])
+
+
+# ---------------------------------------------------------------------------
+# Levels. Each level is laid out in its own area of the map, in coordinates
+# local to its content root: the helicopter starts at the local origin
+# heading +Z (north), the route runs north of it.
+
+CLOSE_BRIEFING = ("line", "click @MissionUI.btnCloseBriefing")
+# Every level's scenario begins: set the store, `load GamePlay`, `frames 2`
+# (the reload happens at the end of the first frame, the new scene's start
+# steps run in the second), so its reference flight begins after frame 2.
+FIRST_FRAME = 2
+PAD_DECK = 0.3  # top of a pad's deck above what it stands on
+SPAWN_Y = PAD_DECK + PAD_CLEARANCE
+
+
+def zone_origin(n):
+    col, row = (n - 1) % 3, (n - 1) // 3
+    return ((col - 1) * 900.0, 0.0, (row - 1) * 900.0 - 300.0)
+
+
+def fuel_ticks(starts, end):
+    """Fuel ticks from the engine starts until the level ends at `end`: one at
+    each start, then one a second; a start re-arms the tick."""
+    ticks = 0
+    for i, s in enumerate(starts):
+        stop = starts[i + 1] if i + 1 < len(starts) else end
+        k = 0
+        while s + k < stop - 1e-6:
+            ticks += 1
+            k += 1
+    return ticks
+
+
+class Level:
+    def __init__(self, n, title, mission, heading=0.0, spawn_y=SPAWN_Y):
+        self.n = n
+        self.title = title
+        self.mission = mission
+        self.origin = zone_origin(n)
+        self.spawn = (0.0, spawn_y, 0.0)
+        self.heading = heading
+        self.components = []
+        self.children = []
+        self.plan = []
+        self.flight = None
+        self.checks = []  # (ok, message)
+        self.win_time = None  # game time of LevelComplete
+        self.keep_clear = []  # local (x, z) points the city must keep away from
+        self.notes = {}  # timings worth knowing when writing a scenario
+
+    def path(self):
+        return "LevelManager/Level%d" % self.n
+
+    def fly(self, pads=(), events=()):
+        self.flight, self.lines = fly(self.plan, HELIS[0], self.spawn, self.heading, FIRST_FRAME, pads,
+                                      events)
+        return self.flight
+
+    def check(self, ok, message):
+        self.checks.append((ok, "level %d: %s" % (self.n, message)))
+
+    def world(self, p):
+        return add(self.origin, p)
+
+    def root(self):
+        return node("Level%d" % self.n, position=self.origin, active=False,
+                    components=self.components, children=self.children)
+
+
+def on_ground(p, y=0.0):
+    return (p[0], y, p[2])
+
+
+def forward_of(heading, d):
+    return rot_y(heading, (0, 0, d))
+
+
+def ring_items(level, times, start, name="Rings"):
+    f = level.flight
+    rings, boxes = [], []
+    for i, t in enumerate(times):
+        c = f.zone_center(start + t)
+        h = f.at(start + t)[2]
+        rings.append(inst("ring_pickup", name="Ring%d" % (i + 1), position=c, rotation=(0, h, 0)))
+        boxes.append((c, (3.25, 3.25, 1.0), h))
+    level.children.append(node(name, children=rings))
+    return ["%s/%s/Ring%d" % (level.path(), name, i + 1) for i in range(len(times))], boxes
+
+
+def ring_contacts(level, boxes):
+    times = []
+    after = 0.0
+    for i, (c, half, yaw) in enumerate(boxes):
+        t = first_contact(level.flight, c, half, yaw, after)
+        level.check(t is not None, "ring %d is flown through" % (i + 1))
+        if t is None:
+            return None
+        times.append(t)
+        after = t
+    # The last ring shows once the one before it has been counted.
+    if len(times) >= 2:
+        level.check(times[-1] > times[-2] + 0.6, "the last ring is shown before it is reached")
+    return times
+
+
+def finish_point(level, t, back=90.0, height=21.0):
+    """The finish point a collection level's camera flies to: ahead of the
+    last ring, looking back along the course, with a finish gate."""
+    f = level.flight
+    _, pos, h = f.at(t)
+    p = add(pos, forward_of(h, back))
+    p = (p[0], height, p[2])
+    gate = [part("PostL", "cylinder", (-10, -10.5, 22), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
+            part("PostR", "cylinder", (10, -10.5, 22), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
+            part("Banner", "box", (0, -1.5, 22), (21, 2.5, 0.3), [0.1, 0.75, 0.3, 1], emissive=True),
+            part("Chequer", "box", (0, -3.2, 22), (21, 0.8, 0.32), [0.95, 0.95, 0.95, 1])]
+    level.children.append(node("FinishPoint", position=p, rotation=(0, h + 180, 0), active=False,
+                               children=gate))
+    return "%s/FinishPoint" % level.path()
+
+
+def pad_at(level, name, t, start, on=0.0, park_height=None, heading=None, offset=(0, 0, 0),
+           complete=True, next_task=None, active=True, park=None):
+    """A landing pad whose column the route meets at time `t` after the engine
+    start; `on` is the height of what it stands on. Returns the instance and
+    the pad as the flight model sees it."""
+    f = level.flight
+    c = f.zone_center(start + t)
+    h = f.at(start + t)[2] if heading is None else heading
+    base = add(on_ground(c, on), rot_y(h, offset))
+    park_local = (0, PAD_DECK + (PAD_CLEARANCE if park_height is None else park_height), 0)
+    if park is not None:  # a park point elsewhere (above a roof), in level space
+        park_local = rot_y(-h, sub(park, base))
+    fields = {"CompleteOnReach": complete}
+    if next_task:
+        fields["NextTaskGenerator"] = next_task
+    o = inst("landing_pad", name=name, position=base, rotation=(0, h, 0), active=active,
+             overrides={"": {"HeliTrigger": fields}, "ParkPoint": {"position": rv(park_local)}})
+    col = (base[0], base[1] + PAD_DECK + PAD_COLUMN[1] / 2, base[2])
+    sim = {"center": col, "half": tuple(x / 2 for x in PAD_COLUMN), "yaw": h,
+           "park": add(base, rot_y(h, park_local)), "park_heading": h, "name": name}
+    return o, sim
+
+
+def camera_node(name, position, look_at, active=False, fov=55):
+    return node(name, position=position, rotation=look_euler(position, look_at), active=active,
+                components=[comp("Camera", fieldOfView=fov, depth=1, farClip=1500)])
+
+
+def building_under(level, name, kind, center_xz, size=None, yaw=0.0):
+    """A building of the map standing at local (x, z)."""
+    x, z = center_xz
+    if kind == "block":
+        return inst("block", name=name, position=(x, 0, z), rotation=(0, yaw, 0), scale=size)
+    return inst(kind, name=name, position=(x, 0, z), rotation=(0, yaw, 0))
+
+
+def crash_check(level, boxes_world, after, label):
+    """Game time at which the flight's zone first meets one of the boxes."""
+    for t, pos, h in level.flight.path:
+        if t < after:
+            continue
+        zc, zh, zy = zone_box(pos, h)
+        for c, half, yaw in boxes_world:
+            if boxes_overlap(zc, zh, zy, c, half, yaw):
+                return t
+    return None
+
+
+def building_boxes(kind, position, yaw=0.0, size=None):
+    """The collider boxes of a building instance, as (centre, half, yaw)."""
+    if kind == "block":
+        w, hgt, d = size
+        return [((position[0], hgt / 2, position[2]), (w / 2, hgt / 2, d / 2), yaw)]
+    out = []
+    for c, s in BUILDINGS[kind][1]:
+        cc = add(position, rot_y(yaw, c))
+        out.append((cc, tuple(x / 2 for x in s), yaw))
+    return out
+
+
+def start_pad(level):
+    level.children.append(inst("pad", name="StartPad", position=on_ground(level.spawn), rotation=(0, level.heading, 0)))
+
+
+def level1():
+    lv = Level(1, "Tutorial", "Flight school: start the engine, speed up and fly through every ring.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start", "click @Tutorial.EngineStart"), ("wait", 7.5),
+               ("throttle", 1), ("wait", 24)]
+    f = lv.fly()
+    s = f.starts[0]
+    # The climb/dive hint comes at the gate; the rings follow, one every 3 s.
+    stop = f.zone_center(s + 11.5)
+    lv.children.append(node("Stopper", tag="Stopper", position=on_ground(stop), components=[
+        comp("BoxCollider", isTrigger=True, center=[0, 20, 0], size=[40, 40, 3]),
+        comp("Stopper", Tut=lv.path())], children=[
+        part("PostL", "cylinder", (-12, 11, 0), (0.8, 22, 0.8), [0.95, 0.8, 0.1, 1]),
+        part("PostR", "cylinder", (12, 11, 0), (0.8, 22, 0.8), [0.95, 0.8, 0.1, 1]),
+        part("Banner", "box", (0, 22.5, 0), (25, 3, 0.3), [0.95, 0.8, 0.1, 1], emissive=True)]))
+    rings, boxes = ring_items(lv, [14.5, 17.5, 20.5, 23.5, 26.5], s)
+    finish = finish_point(lv, s + 26.5)
+    ui = "Canvas/pnGamePlay/"
+    lv.components = [
+        comp("Tutorial", startEnginePointer=ui + "TutorialStartHint",
+             SpeedUpPointer=ui + "HeliControlsUI/SpeedUpHint", UpDownPointer=ui + "HeliControlsUI/UpDownHint",
+             UpDownSlider=ui + "HeliControlsUI/UpDownSlider", Throttle=ui + "HeliControlsUI/Throttle",
+             LeftBtn=ui + "HeliControlsUI/btnLeft", RightBtn=ui + "HeliControlsUI/btnRight",
+             LeftBtn_Fake=ui + "HeliControlsUI/btnLeftFake", RightBtn_Fake=ui + "HeliControlsUI/btnRightFake",
+             EngineStartBtn=ui + "StartEngineBtn",
+             TutorialEngineStartBtn=ui + "TutorialStartHint/TutorialEngineStartBtn"),
+        comp("PickableCounter", FinishTarget=finish, Pickables=rings),
+    ]
+    picks = ring_contacts(lv, boxes)
+    stop_t = first_contact(f, (stop[0], 20, stop[2]), (20, 20, 1.5), 0.0)
+    lv.notes["stopper"] = stop_t
+    lv.notes["picks"] = picks
+    lv.check(stop_t is not None and stop_t < picks[0], "the stopper comes before the rings")
+    lv.check(s + 7.5 >= f.reaches[0] + 1.0, "the throttle is moved once the controls are in")
+    # The tutorial completes 2 s after the last icon arrives.
+    lv.win_time = picks[-1] + 0.5 + 2.0
+    lv.fly(events=[(lv.win_time, "hold", None)])
+    return lv
+
+
+def level2():
+    lv = Level(2, "Ring course", "Fly the ring course: collect all eight rings and reach the finish.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 6),
+               ("right", 1.64), ("wait", 3.5), ("left", 1.64), ("wait", 3.5), ("left", 1.64), ("wait", 3.5),
+               ("right", 1.64), ("wait", 10)]
+    f = lv.fly()
+    s = f.starts[0]
+    rings, boxes = ring_items(lv, [11.0, 14.4, 17.0, 19.6, 22.5, 25.2, 28.0, 30.1, 33.5], s)
+    finish = finish_point(lv, s + 33.5)
+    lv.components = [comp("PickableCounter", FinishTarget=finish, Pickables=rings)]
+    picks = ring_contacts(lv, boxes)
+    # Miss the first turn and the tower ahead is in the way.
+    _, p, h = f.at(s + 13.5)
+    tower = add(on_ground(p), forward_of(h, 75))
+    lv.children.append(building_under(lv, "Tower", "tower_a", (tower[0], tower[2])))
+    lv.tower = tower
+    # Beside the finish, to the right of the last ring, stands a hall.
+    _, p, h = f.at(s + 33.5)
+    hall = add(on_ground(p), rot_y(h, (34, 0, 26)))
+    lv.children.append(building_under(lv, "FinishHall", "hall_b", (hall[0], hall[2]), yaw=h))
+    lv.hall = (hall, h)
+    lv.win_time = picks[-1] + 0.5 + 5.0
+    lv.fly(events=[(picks[-1] + 0.5, "throttle", 0.0), (lv.win_time, "freeze", None)])
+    hits = crash_check(lv, building_boxes("tower_a", tower) + building_boxes("hall_b", hall, h), 0, "")
+    lv.check(hits is None, "the course keeps clear of its tower and hall")
+    lv.picks = picks
+    lv.notes["picks"] = picks
+    return lv
+
+
+def block_under_pad(lv, name, pad_sim, size):
+    """A flat-roofed block under a rooftop pad."""
+    c = pad_sim["center"]
+    lv.children.append(inst("block", name=name, position=(c[0], 0, c[2]), rotation=(0, pad_sim["yaw"], 0),
+                            scale=size))
+    return building_boxes("block", (c[0], 0, c[2]), pad_sim["yaw"], size)
+
+
+def pad_level_win(lv, pads, boxes, start, extra=0.0):
+    """Flies the level with its pads; returns the contact of the last pad.
+    The level completes `extra` after a completing pad's 2 s."""
+    f = lv.fly(pads=pads)
+    lv.check(len(f.contacts) == len(pads), "every pad is reached (%d of %d)" % (len(f.contacts), len(pads)))
+    hit = crash_check(lv, boxes, start, "")
+    lv.check(hit is None, "the route keeps clear of the level's buildings")
+    if len(f.contacts) != len(pads):
+        lv.win_time = f.path[-1][0]
+        return None
+    last = f.contacts[-1][0]
+    lv.notes["pad contacts"] = [c[0] for c in f.contacts]
+    lv.win_time = last + 2.0 + extra
+    lv.fly(pads=pads, events=[(lv.win_time, "freeze", None)])
+    return last
+
+
+def level3():
+    lv = Level(3, "Rooftop landing", "Land on the landing pad on the warehouse roof.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
+               ("left", 0.81), ("wait", 7), ("right", 0.81), ("wait", 12)]
+    f = lv.fly()
+    s = f.starts[0]
+    pad, sim = pad_at(lv, "RoofPad", 25.0, s, on=10.0)
+    boxes = block_under_pad(lv, "Warehouse", sim, (32, 10, 32))
+    lv.children.append(pad)
+    pad_level_win(lv, [sim], boxes, s)
+    lv.keep_clear.append((sim["center"][0], sim["center"][2]))
+    return lv
+
+
+def level4():
+    lv = Level(4, "Cargo run", "Pick up the cargo at the depot pad, then deliver it to the hospital roof.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 22),
+               ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3), ("right", 1.62), ("wait", 14)]
+    f = lv.fly()
+    s = f.starts[0]
+    pad_a, sim_a = pad_at(lv, "DepotPad", 17.0, s, complete=False, next_task=lv.path() + "/Stage2")
+    lv.children.append(pad_a)
+    f = lv.fly(pads=[sim_a])
+    contact_a = f.contacts[0][0] if f.contacts else 0
+    s2 = f.starts[1]
+    lv.check(s2 >= contact_a + 11.05, "the second start comes after the briefing and its fade")
+    lv.check(s2 + 7.5 >= f.reaches[1] + 1.0, "the throttle is moved once the controls are back")
+    pad_b, sim_b = pad_at(lv, "HospitalPad", 21.0, s2 - s + s, on=12.0, active=False)
+    boxes = block_under_pad(lv, "Hospital", sim_b, (26, 12, 26))
+    lv.children += [pad_b, node("Stage2", active=False, components=[comp(
+        "CutsceneMechanism", message="Cargo on board! Now fly it to the hospital roof.", resetDelay=2,
+        DestPoint=lv.path() + "/HospitalPad")])]
+    pad_level_win(lv, [sim_a, sim_b], boxes, s)
+    for sim in (sim_a, sim_b):
+        lv.keep_clear.append((sim["center"][0], sim["center"][2]))
+    return lv
+
+
+def cutscene_cam(lv, look_local, offset=(14, 6, 18)):
+    p = add(look_local, rot_y(lv.heading, offset))
+    return camera_node("CutsceneCam", p, look_local, active=True)
+
+
+def level5():
+    lv = Level(5, "Checkpoint chase", "Follow the arrow through the checkpoints and collect all the rings.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
+               ("right", 0.81), ("wait", 5), ("left", 1.62), ("wait", 5), ("right", 0.81), ("wait", 5),
+               ("left", 0.81), ("wait", 10)]
+    f = lv.fly()
+    s = f.starts[0]
+    lv.check(s >= 9.0, "the start comes after the briefing cutscene and its fade")
+    rings, boxes = ring_items(lv, [10.5, 16.0, 22.5, 29.0, 36.0], s)
+    finish = finish_point(lv, s + 36.0)
+    cps = []
+    for i, t in enumerate([13.0, 19.5, 26.0, 32.5]):
+        c = f.zone_center(s + t)
+        cps.append(inst("checkpoint", name="CP%d" % (i + 1), position=on_ground(c),
+                        rotation=(0, f.at(s + t)[2], 0)))
+    lv.children.append(node("Checkpoints", children=cps))
+    cp_paths = ["%s/Checkpoints/CP%d" % (lv.path(), i + 1) for i in range(len(cps))]
+    lv.children.append(node("Cutscene", active=False, components=[comp(
+        "CutsceneMechanism", resetDelay=2, DestPoint="HeliCam/GuideArrow",
+        message="Follow the arrow through every checkpoint and collect the rings on the way.")],
+        children=[cutscene_cam(lv, (0, 3, 0))]))
+    lv.components = [
+        comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene"),
+        comp("PickableCounter", FinishTarget=finish, Pickables=rings),
+        comp("CheckpointController", CheckpointsList=cp_paths, Arrow="HeliCam/GuideArrow"),
+    ]
+    picks = ring_contacts(lv, boxes)
+    for i, t in enumerate([13.0, 19.5, 26.0, 32.5]):
+        c = f.zone_center(s + t)
+        hit = first_contact(f, (c[0], CHECKPOINT_COLUMN[1] / 2, c[2]),
+                            tuple(x / 2 for x in CHECKPOINT_COLUMN), f.at(s + t)[2])
+        lv.check(hit is not None, "checkpoint %d is passed" % (i + 1))
+    lv.notes["picks"] = picks
+    lv.win_time = picks[-1] + 0.5 + 5.0
+    lv.fly(events=[(picks[-1] + 0.5, "throttle", 0.0), (lv.win_time, "freeze", None)])
+    return lv
+
+
+def level6():
+    lv = Level(6, "Flood rescue", "Carry the rescue cage to the family waiting on the flooded warehouse roof.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 5),
+               ("right", 1.08), ("wait", 14)]
+    f = lv.fly()
+    s = f.starts[0]
+    lv.check(s + 9.5 >= f.reaches[0] + 3.0, "the throttle is moved once the cage fade has cleared")
+    pad, sim = pad_at(lv, "RoofPad", 27.0, s, on=8.0, park_height=CAGE_PARK, active=False)
+    boxes = block_under_pad(lv, "Warehouse", sim, (30, 8, 30))
+    family = [inst("victim", name="Survivor%d" % (i + 1), position=add(on_ground(sim["center"], 8.0),
+                                                                      rot_y(sim["yaw"], (9 + 1.2 * i, 0, -9))),
+                   rotation=(0, sim["yaw"] - 90, 0)) for i in range(3)]
+    lv.children += [pad, node("Family", children=family),
+                    node("Cutscene", active=False, components=[comp(
+                        "CutsceneMechanism", resetDelay=2, DestPoint=lv.path() + "/RoofPad",
+                        message="Flood alert! Your rescue cage is fitted. Fly to the warehouse roof.")],
+                        children=[cutscene_cam(lv, (0, 3, 0))])]
+    lv.components = [comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene", isAttachCage=True)]
+    pad_level_win(lv, [sim], boxes, s)
+    lv.keep_clear.append((sim["center"][0], sim["center"][2]))
+    return lv
+
+
+VICTIM_START = 10.0  # how far to the helicopter's right the victims wait
+
+
+def level7():
+    lv = Level(7, "Boarding", "Wait for the survivors to board the cage, then fly them to the hospital.",
+               spawn_y=CAGE_PARK)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 11), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
+               ("left", 1.62), ("wait", 12)]
+    f = lv.fly()
+    s = f.starts[0]
+    lv.check(s >= 10.65, "the start comes after the boarding cutscene and its fade")
+    # Side by side to the right of the cage, facing it; they run in through
+    # the door and stop inside.
+    victims = []
+    for i, dz in enumerate((-0.7, 0.0, 0.7)):
+        p = (VICTIM_START, 0, dz)
+        victims.append(inst("victim", name="Victim%d" % (i + 1), position=p, rotation=(0, -90, 0)))
+    lv.children.append(node("Victims", children=victims))
+    pad, sim = pad_at(lv, "HospitalPad", 24.0, s, park_height=CAGE_PARK, active=False)
+    hosp = add(on_ground(sim["center"]), rot_y(sim["yaw"], (0, 0, 30)))
+    lv.children.append(inst("block", name="Hospital", position=hosp, rotation=(0, sim["yaw"], 0),
+                            scale=(30, 14, 20)))
+    boxes = building_boxes("block", hosp, sim["yaw"], (30, 14, 20))
+    lv.children += [pad, node("Cutscene", active=False, components=[comp(
+        "Lev12CutsceneMechanism", resetDelay=2, DestPoint=lv.path() + "/HospitalPad",
+        message="Everyone is aboard. Fly them to the hospital landing zone.",
+        Victims=["%s/Victims/Victim%d" % (lv.path(), i + 1) for i in range(3)])],
+        children=[camera_node("CutsceneCam", (16, 5, -10), (2, 1.5, 0), active=True)])]
+    lv.components = [comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene")]
+    pad_level_win(lv, [sim], boxes, s)
+    lv.keep_clear += [(sim["center"][0], sim["center"][2]), (VICTIM_START, 0)]
+    return lv
+
+
+def level8():
+    lv = Level(8, "Fire fighter", "The tower block is on fire: carry the water tank to the fire marker.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 6),
+               ("right", 1.62), ("wait", 14)]
+    f = lv.fly()
+    s = f.starts[0]
+    lv.check(s + 9.5 >= f.reaches[0] + 3.0, "the throttle is moved once the tank fade has cleared")
+    t_zone = 26.0
+    _, p, h = f.at(s + t_zone)
+    tower = add(on_ground(p), rot_y(h, (30, 0, 4)))
+    size = (18, 22, 18)
+    roof = (tower[0], size[1], tower[2])
+    park = (roof[0], roof[1] + 9.0, roof[2])
+    pad, sim = pad_at(lv, "FireZone", t_zone, s, complete=False, next_task=lv.path() + "/WaterTask",
+                      active=False, park=park)
+    pad["overrides"]["Deck"] = {"active": False}
+    boxes = building_boxes("block", tower, h, size)
+    lv.children += [
+        inst("block", name="FireTower", position=tower, rotation=(0, h, 0), scale=size),
+        inst("fire", name="Fire", position=add(roof, (0, 0.2, 0))),
+        pad,
+        node("WaterTask", active=False, components=[comp(
+            "Level17LastTask", CutsceneCam=lv.path() + "/WaterTask/TaskCam", buildingFire=lv.path() + "/Fire")],
+            children=[camera_node("TaskCam", add(roof, rot_y(h, (-26, 14, -22))), add(roof, (0, 3, 0)))]),
+        node("Cutscene", active=False, components=[comp(
+            "CutsceneMechanism", resetDelay=2, DestPoint=lv.path() + "/FireZone",
+            message="The tower block is on fire! Carry the water tank to the fire marker.")],
+            children=[cutscene_cam(lv, (0, 3, 0))]),
+    ]
+    lv.components = [comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene", isAttachWaterTank=True)]
+    pad_level_win(lv, [sim], boxes, s, extra=6.0)
+    lv.keep_clear += [(sim["center"][0], sim["center"][2]), (tower[0], tower[2])]
+    return lv
+
+
+def level9():
+    lv = Level(9, "Demolition", "Fly to the quarry pad and watch the old mill come down.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
+               ("right", 1.62), ("wait", 5), ("left", 1.62), ("wait", 4), ("left", 1.62), ("wait", 4),
+               ("right", 0.81), ("wait", 16)]
+    f = lv.fly()
+    s = f.starts[0]
+    pad, sim = pad_at(lv, "QuarryPad", 36.0, s, complete=False, next_task=lv.path() + "/BombTask")
+    h = sim["yaw"]
+    base = on_ground(sim["center"])
+    mill = add(base, rot_y(h, (0, 0, 45)))
+    size = (20, 16, 14)
+    bomb = add(mill, rot_y(h, (0, 0, -9)))
+    lv.children += [
+        pad,
+        inst("block", name="OldMill", position=mill, rotation=(0, h, 0), scale=size),
+        node("BombSite", position=bomb, rotation=(0, h, 0), children=[
+            node("Bomb", active=False, children=[
+                part("Charge", "box", (0, 0.6, 0), (1.6, 1.2, 1.0), [0.55, 0.12, 0.1, 1]),
+                part("Light", "sphere", (0, 1.35, 0), 0.3, [1, 0.1, 0.1, 1], emissive=True)]),
+            node("Blast", position=(0, 4, 4), active=False, components=[
+                comp("ParticleSystem", preset="explosion", rate=400, lifetime=1.8, startSpeed=14,
+                     startSize=5, loop=False, duration=1.2, shapeRadius=6)], children=[
+                part("Flash", "sphere", (0, 0, 0), 14, [1, 0.7, 0.3, 0.7], emissive=True)]),
+        ]),
+        node("BombTask", active=False, components=[comp(
+            "Level18LastTask", Bomb=lv.path() + "/BombSite/Bomb", BlastParticles=lv.path() + "/BombSite/Blast")],
+            children=[camera_node("TaskCam", add(base, rot_y(h, (-22, 12, -14))), add(mill, (0, 5, 0)),
+                                  active=True)]),
+    ]
+    boxes = building_boxes("block", mill, h, size)
+    pad_level_win(lv, [sim], boxes, s, extra=4.5)
+    lv.keep_clear += [(sim["center"][0], sim["center"][2]), (mill[0], mill[2])]
+    return lv
+
+
+# ---------------------------------------------------------------------------
+# The managers, the camera rig, the world.
+
+
+def managers(levels):
+    n = len(levels)
+    level_paths = [lv.path() for lv in levels]
+    spawns, cams = [], []
+    for lv in levels:
+        pos = lv.world(lv.spawn)
+        spawns.append(node("Spawn%d" % lv.n, position=pos, rotation=(0, lv.heading, 0)))
+        cam = add(pos, rot_y(lv.heading, CAM_OFFSET))
+        cams.append(node("CamSpawn%d" % lv.n, position=cam, rotation=(0, lv.heading, 0)))
+    helis = [inst("heli_" + h[0].lower(), name=h[0], active=False) for h in HELIS]
+    return [
+        node("GameManager", tag="GameController", components=[comp(
+            "GameManager", pnLevelComplete="Canvas/pnLevelComplete", pnGamePlay="Canvas/pnGamePlay",
+            pnGameOver="Canvas/pnGameOver", pnPause="Canvas/pnPause",
+            nextButton="Canvas/pnLevelComplete/btnNext", pnPleaseWait="Canvas/pnPleaseWait",
+            levelManager="LevelManager",
+            completeRewardText="Canvas/pnLevelComplete/Reward/txtReward",
+            CompleteReward=COMPLETE_REWARD, HeliCam="HeliCam", loadingPanel="Canvas/LoadingPanel")]),
+        node("LevelManager", components=[comp(
+            "LevelManager", Levels=level_paths, respawnPlayer=False,
+            playerSpawns=["HeliManager/SpawnPoints/Spawn%d" % lv.n for lv in levels],
+            testLevel=False, testLevelNum=1)],
+            children=[lv.root() for lv in levels]),
+        node("HeliManager", components=[comp(
+            "HeliManager", AllHeli=["HeliManager/Helicopters/" + h[0] for h in HELIS],
+            RevivePosition="HeliManager/RevivePosition",
+            SpawnPoint=["HeliManager/SpawnPoints/Spawn%d" % lv.n for lv in levels],
+            XtargetRot=[lv.heading for lv in levels], HeliCam="HeliCam",
+            CamSpawnPoints=["HeliManager/CamSpawnPoints/CamSpawn%d" % lv.n for lv in levels])],
+            children=[node("Helicopters", children=helis),
+                      node("SpawnPoints", children=spawns),
+                      node("CamSpawnPoints", children=cams),
+                      node("RevivePosition")]),
+        node("UIController", components=[comp(
+            "UIController", HeliControlsUI="Canvas/pnGamePlay/HeliControlsUI",
+            Throttle="Canvas/pnGamePlay/HeliControlsUI/Throttle",
+            UpDownSlider="Canvas/pnGamePlay/HeliControlsUI/UpDownSlider",
+            StartEngineBtn="Canvas/pnGamePlay/StartEngineBtn")]),
+        node("HeliInputController", components=[comp(
+            "HeliInputController", Throttle="Canvas/pnGamePlay/HeliControlsUI/Throttle",
+            Up_downHandle="Canvas/pnGamePlay/HeliControlsUI/UpDownSlider")]),
+        node("FuelController", components=[comp(
+            "FuelController", isVideoAvaialble=True, TotalFuel=100,
+            FuelBar="Canvas/pnGamePlay/HUD/Fuel/Fill", FuelPanel="Canvas/FuelPanel",
+            FuelBG="Canvas/FuelPanel/FuelBG", CancelRefuelBtn="Canvas/FuelPanel/FuelBG/btnCancel",
+            PromptText="Canvas/FuelPanel/FuelBG/PromptText")]),
+        node("CoinManager", components=[comp("CoinManager", CoinsText="Canvas/pnGamePlay/HUD/Coins/Text")]),
+        node("SoundManager", components=[
+            comp("AudioSource", playOnEnable=False),
+            comp("SoundManager", Speaker="SoundManager", _pickClip="pick", _blastClip="blast",
+                 _btnClickClip="click")]),
+        node("PickManager", components=[comp(
+            "PickManager", PickedText="Canvas/pnGamePlay/HUD/Counter/Picked",
+            PickToWinText="Canvas/pnGamePlay/HUD/Counter/ToWin", Tut="LevelManager/Level1")]),
+        node("MissionUI", components=[comp(
+            "MissionUI", txtMission="Canvas/pnGamePlay/pnMission/txtMission",
+            panelMission="Canvas/pnGamePlay/pnMission", missions=[lv.mission for lv in levels])]),
+    ]
+
+
+def heli_cam():
+    arrow = node("GuideArrow", position=(0, 1.6, 7), active=False,
+                 components=[comp("LookAtTargetController", smooth=True, damping=6)],
+                 children=[part("Shaft", "cylinder", (0, 0, -0.3), (0.18, 0.6, 0.18), [1, 0.85, 0.1, 1],
+                                rotation=(90, 0, 0), emissive=True),
+                           part("Head", "cone", (0, 0, 0.35), (0.5, 0.6, 0.5), [1, 0.85, 0.1, 1],
+                                rotation=(90, 0, 0), emissive=True)])
+    return node("HeliCam", components=[
+        comp("Camera", fieldOfView=60, nearClip=0.3, farClip=1500),
+        comp("FollowTargetCamera", PositionFolowForce=5, RotationFolowForce=5)], children=[arrow])
+
+
+def world(levels):
+    kids = [
+        node("Ground", tag="Ground", position=(0, -5, 0), scale=(4000, 10, 4000), components=[
+            comp("BoxCollider", size=[1, 1, 1]), mesh("box", [0.36, 0.52, 0.3, 1], shadow=False)]),
+        node("Sun", rotation=(50, 30, 0), components=[comp("Light", intensity=1.1)]),
+        node("Sky", components=[comp("Environment", fog=True, fogStart=250, fogEnd=1400)]),
+    ]
+    kids.append(node("City", children=city(levels)))
+    return node("World", children=kids)
+
+
+def city(levels):
+    """Buildings around each level's area, kept clear of its route: every
+    candidate spot is dropped that comes within 35 units of the flown path or
+    of a point the level keeps clear."""
+    import random
+    out = []
+    kinds = ["block", "block", "tower_a", "block", "block_c", "hall_b", "block"]
+    for lv in levels:
+        rnd = random.Random(1000 + lv.n)
+        pts = [(p[0], p[2]) for _, p, _ in lv.flight.path[::10]] + list(lv.keep_clear)
+        placed = 0
+        spots = [(x, z) for x in range(-300, 301, 75) for z in range(-150, 601, 75)]
+        rnd.shuffle(spots)
+        for x, z in spots:
+            if placed >= 9:
+                break
+            x += rnd.uniform(-12, 12)
+            z += rnd.uniform(-12, 12)
+            if min(math.hypot(x - px, z - pz) for px, pz in pts) < 35:
+                continue
+            kind = kinds[placed % len(kinds)]
+            wp = lv.world((x, 0, z))
+            name = "B%d_%d" % (lv.n, placed + 1)
+            if kind == "block":
+                size = (rnd.choice([14, 18, 22]), rnd.choice([12, 18, 26, 34]), rnd.choice([14, 18, 22]))
+                out.append(inst("block", name=name, position=wp, scale=size))
+            else:
+                out.append(inst(kind, name=name, position=wp, rotation=(0, rnd.choice([0, 90]), 0)))
+            placed += 1
+    return out
+
+
+def diagnostics():
+    return node("Diagnostics", components=[comp("ShowFPS", showFPS=False, tapCount=3, txtFPS="Canvas/txtFPS")])
+
+
+LEVEL_BUILDERS = [level1, level2, level3, level4, level5, level6, level7, level8, level9]
+
+
+def build():
+    levels = [b() for b in LEVEL_BUILDERS]
+    objects = [canvas([lv.mission for lv in levels])]
+    objects += managers(levels)
+    objects += [heli_cam(), world(levels), diagnostics()]
+    scene = {"scene": "GamePlay", "objects": objects}
+    return scene, levels
+
+
+def dump(obj):
+    return json.dumps(obj, indent=1, ensure_ascii=False) + "\n"
+
+
+def report(levels):
+    ok = True
+    for lv in levels:
+        for good, msg in lv.checks:
+            if not good:
+                ok = False
+                print("FAILED: " + msg)
+    print("| level | mission | engine start -> complete (s) | fuel left (Sparrow) |")
+    print("|---|---|---|---|")
+    for lv in levels:
+        f = lv.flight
+        s = f.starts[0]
+        ticks = fuel_ticks(f.starts, lv.win_time)
+        print("| %d | %s | %.1f | %g |" % (lv.n, lv.title, lv.win_time - s,
+                                          round(100 - HELIS[0][4] * ticks, 1)))
+    return ok
+
+
+def main(argv):
+    scene, levels = build()
+    if "--times" in argv:
+        lv = levels[int(argv[argv.index("--times") + 1]) - 1]
+        f = lv.flight
+        frame = lambda t: int(round(t * FPS))
+        print("starts", [(round(t, 4), frame(t)) for t in f.starts])
+        print("reaches", [(round(t, 4), frame(t)) for t in f.reaches])
+        for k, v in lv.notes.items():
+            print(k, v)
+        print("complete", round(lv.win_time, 4))
+        return 0
+    if "--flight" in argv:
+        n = int(argv[argv.index("--flight") + 1])
+        print("\n".join(levels[n - 1].lines))
+        return 0
+    ok = report(levels)
+    if "--check" in argv:
+        return 0 if ok else 1
+    if not ok:
+        print("not written: a level does not fly")
+        return 1
+    with open(SCENE_PATH, "w") as f:
+        f.write(dump(scene))
+    for name, t in templates().items():
+        with open(os.path.join(TEMPLATE_DIR, name + ".json"), "w") as f:
+            f.write(dump(t))
+    print("wrote %s and %d templates" % (os.path.relpath(SCENE_PATH, ROOT), len(templates())))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
