@@ -181,8 +181,9 @@ TEST_F(MissionZoneTest, TwoItemsPickedCloseTogetherBothCount) {
 TEST_F(MissionZoneTest, APickupSwitchesOffTheItemAndSavesTheRevivePoint) {
   level(3);
   heli->setRotation(ud::fromEuler({0.0f, 90.0f, 0.0f}));
+  ud::ObjectRef item = items[0];  // the item is destroyed at the end of the frame
   flyThrough(0);
-  EXPECT_TRUE(items[0]->markedForDestroy() || !items[0]);
+  EXPECT_FALSE(item);
   ud::GameObject& revive = *HeliManager::Instance->RevivePosition;
   EXPECT_EQ(revive.position(), itemPosition(0));
   EXPECT_NEAR(revive.eulerAngles().y, 90.0f, 1e-3f);
