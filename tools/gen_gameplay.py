@@ -1116,7 +1116,7 @@ def level1():
 
 
 def level2():
-    lv = Level(2, "Ring course", "Fly the ring course: collect all eight rings and reach the finish.")
+    lv = Level(2, "Ring course", "Fly the ring course: collect all nine rings and reach the finish.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 6),
                ("right", 1.64), ("wait", 3.5), ("left", 1.64), ("wait", 3.5), ("left", 1.64), ("wait", 3.5),
@@ -1132,17 +1132,28 @@ def level2():
     tower = add(on_ground(p), forward_of(h, 75))
     lv.children.append(building_under(lv, "Tower", "tower_a", (tower[0], tower[2])))
     lv.tower = tower
-    # Beside the finish, to the right of the last ring, stands a hall.
+    # Beside the finish, to the right of the last ring, stands a block.
     _, p, h = f.at(s + 33.5)
-    hall = add(on_ground(p), rot_y(h, (34, 0, 26)))
-    lv.children.append(building_under(lv, "FinishHall", "hall_b", (hall[0], hall[2]), yaw=h))
+    hall = add(on_ground(p), rot_y(h, (29, 0, 24)))
+    lv.children.append(building_under(lv, "FinishBlock", "block_c", (hall[0], hall[2]), yaw=h))
     lv.hall = (hall, h)
     lv.win_time = picks[-1] + 0.5 + 5.0
     lv.fly(events=[(picks[-1] + 0.5, "throttle", 0.0), (lv.win_time, "freeze", None)])
-    hits = crash_check(lv, building_boxes("tower_a", tower) + building_boxes("hall_b", hall, h), 0, "")
+    hits = crash_check(lv, building_boxes("tower_a", tower) + building_boxes("block_c", hall, h), 0, "")
     lv.check(hits is None, "the course keeps clear of its tower and hall")
     lv.picks = picks
     lv.notes["picks"] = picks
+    # The scenarios' variants: the first turn missed (into the tower), and a
+    # hard right turn after the last ring (into the block by the finish).
+    missed, _ = fly(lv.plan[:6] + [("wait", 8)], HELIS[0], lv.spawn, lv.heading, FIRST_FRAME)
+    late, _ = fly(lv.plan[:-1] + [("wait", 2.8), ("right", 8)], HELIS[0], lv.spawn, lv.heading,
+                  FIRST_FRAME, events=[(picks[-1] + 0.5, "throttle", 0.0)])
+    for variant, boxes, label in ((missed, building_boxes("tower_a", tower), "missed turn"),
+                                  (late, building_boxes("block_c", hall, h), "late turn")):
+        probe = type("Probe", (), {"flight": variant})()
+        lv.notes[label + " crash"] = crash_check(probe, boxes, 0, "")
+        lv.check(lv.notes[label + " crash"] is not None, "the %s variant crashes" % label)
+        lv.keep_clear += [(p[0], p[2]) for t, p, _ in variant.path[::10] if t < 40]
     return lv
 
 
