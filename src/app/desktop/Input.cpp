@@ -138,9 +138,11 @@ void Input::handle(const SDL_Event& e, Engine& engine, const WidgetSystem& widge
       }
       break;
     case SDL_KEYDOWN:
-      if (!e.key.repeat)
+      if (!e.key.repeat) {
+        tappedKeys_.insert(e.key.keysym.sym);
         if (std::string n = keyName(e.key.keysym.sym); !n.empty())
           engine.input().pendingKeys.insert(KeyCode{n});
+      }
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (auto* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
@@ -154,6 +156,7 @@ void Input::handle(const SDL_Event& e, Engine& engine, const WidgetSystem& widge
       });
       break;
     case SDL_CONTROLLERBUTTONDOWN:
+      tappedButtons_.insert(e.cbutton.button);
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
           e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
         engine.input().pendingKeys.insert(KeyCode{"escape"});
@@ -188,11 +191,12 @@ bool Input::held(const std::vector<std::string>& keys, const std::vector<std::st
     if (k == "space") code = SDLK_SPACE;
     if (k == "escape") code = SDLK_ESCAPE;
     if (code == SDLK_UNKNOWN) continue;
-    if (state[SDL_GetScancodeFromKey(code)]) return true;
+    if (state[SDL_GetScancodeFromKey(code)] || tappedKeys_.count(code)) return true;
   }
   for (const std::string& p : pads) {
     const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(p.c_str());
     if (b != SDL_CONTROLLER_BUTTON_INVALID) {
+      if (tappedButtons_.count(b)) return true;
       for (auto* pad : pads_)
         if (SDL_GameControllerGetButton(pad, b)) return true;
     } else if (axis(p) > 0.5f) {
@@ -244,6 +248,8 @@ void Input::update(Engine& engine, const WidgetSystem& widgets, double realSecon
     driveControls(engine, widgets, dt);
   else
     driveFocus(engine, widgets);
+  tappedKeys_.clear();
+  tappedButtons_.clear();
 }
 
 void Input::driveControls(Engine& engine, const WidgetSystem& widgets, double dt) {
@@ -329,7 +335,7 @@ void Input::moveFocus(Engine& engine, const WidgetSystem& widgets, int step) {
 void Input::driveFocus(Engine& engine, const WidgetSystem& widgets) {
   const Uint8* k = SDL_GetKeyboardState(nullptr);
   const bool shift = k[SDL_SCANCODE_LSHIFT] || k[SDL_SCANCODE_RSHIFT];
-  const bool tab = k[SDL_SCANCODE_TAB];
+  const bool tab = k[SDL_SCANCODE_TAB] || tappedKeys_.count(SDLK_TAB);
   int dpad = 0;
   for (auto* pad : pads_) {
     if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ||
@@ -349,7 +355,9 @@ void Input::driveFocus(Engine& engine, const WidgetSystem& widgets) {
     focus_.reset();
     f = nullptr;
   }
-  bool press = k[SDL_SCANCODE_RETURN] || k[SDL_SCANCODE_KP_ENTER] || k[SDL_SCANCODE_SPACE];
+  bool press = k[SDL_SCANCODE_RETURN] || k[SDL_SCANCODE_KP_ENTER] || k[SDL_SCANCODE_SPACE] ||
+               tappedKeys_.count(SDLK_RETURN) || tappedKeys_.count(SDLK_KP_ENTER) ||
+               tappedKeys_.count(SDLK_SPACE) || tappedButtons_.count(SDL_CONTROLLER_BUTTON_A);
   for (auto* pad : pads_)
     if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A)) press = true;
   const Vec2 size = widgets.canvasSize();

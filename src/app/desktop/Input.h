@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ class Input {
   int virtualFinger();
 
   std::map<SDL_FingerID, int> fingers_;  // SDL finger -> pointer id
+  // Keys and buttons that went down since the last update: a tap quicker
+  // than a frame still counts as held for that frame.
+  std::set<SDL_Keycode> tappedKeys_;
+  std::set<int> tappedButtons_;
   int lastTouchCount_ = 0;
   SDL_Sensor* sensor_ = nullptr;
   std::vector<SDL_GameController*> pads_;
