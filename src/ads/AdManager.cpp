@@ -54,6 +54,20 @@ void AdManager::onCreated() {
     return;
   }
   instance.set(this);
+  isInstance_ = true;
+}
+
+void AdManager::onDestroyed() {
+  if (!isInstance_) return;
+  appID.clear();
+  for (auto* ids : {&arrayOfBannerID, &arrayOfMediumBannerID, &arrayOfInterstitialID,
+                    &arrayOfRewardedVideoID, &arrayOfRewardedInterstitialID})
+    ids->clear();
+  arrayOfBanners.clear();
+  arrayOfMediumBanners.clear();
+  arrayOfInititials.clear();
+  arrayOfRewardedVideo.clear();
+  arrayOfRewardedInterstitial.clear();
 }
 
 void AdManager::onStart() {

@@ -92,6 +92,9 @@ class AdManager : public ud::Component {
   // --- steps ---
   void onCreated() override;
   void onStart() override;
+  // The run's manager goes when the application ends: the shared lists go
+  // with it, so a process that plays another run starts that one empty.
+  void onDestroyed() override;
 
   // --- instance operations ---
   void RemoveAds();  // stores 1 under "RemoveAds"
@@ -145,4 +148,6 @@ class AdManager : public ud::Component {
   static void queueSetup(ud::Ref<AdManager> manager);
   // The queued setup (main thread).
   void setUpAfterInitialization();
+
+  bool isInstance_ = false;  // this is the run's manager
 };

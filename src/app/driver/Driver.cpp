@@ -329,6 +329,9 @@ struct Driver::Session {
   void oneFrame() {
     double length = hooks && hooks->frameLength ? hooks->frameLength(frameLength) : frameLength;
     engine->frame(length);
+    // Headless, an analytics check asked for in this frame completes (on its
+    // worker) before the next, so a run repeats exactly.
+    if (!hooks && analytics) analytics->waitIdle();
     publishClock();
     if (engine->app().quitRequested || (hooks && hooks->afterFrame && !hooks->afterFrame(*engine)))
       quit();

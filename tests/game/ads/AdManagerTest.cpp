@@ -194,6 +194,25 @@ TEST_F(AdManagerTest, TheManagerSurvivesSceneLoads) {
   EXPECT_EQ(AdManager::arrayOfBanners.size(), 2u);
 }
 
+TEST_F(AdManagerTest, TheRunsSharedStateEndsWithItsManager) {
+  manager(designer);
+  seconds(3);
+  ASSERT_EQ(AdManager::arrayOfBanners.size(), 2u);
+  // The application ends (in a process that may play another run).
+  engine().destroy(*engine().find("AdManager"));
+  frames(1);
+  EXPECT_FALSE(AdManager::instance);
+  EXPECT_TRUE(AdManager::arrayOfBanners.empty());
+  EXPECT_TRUE(AdManager::arrayOfRewardedVideo.empty());
+  EXPECT_TRUE(AdManager::arrayOfInterstitialID.empty());
+  EXPECT_TRUE(AdManager::appID.empty());
+  // The next run's manager starts from nothing.
+  manager(designer, "AdManager2");
+  seconds(3);
+  EXPECT_EQ(AdManager::arrayOfBanners.size(), 2u);
+  EXPECT_EQ(logCount("Setting Up Banner Ad at 0"), 2);
+}
+
 TEST_F(AdManagerTest, RemovedAdsSkipTheSdkButRewardedUnitsAreStillMade) {
   removeAds();
   manager(designer);

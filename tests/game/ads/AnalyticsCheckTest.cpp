@@ -1,6 +1,12 @@
 // The analytics dependency check the ad manager starts: its completion runs
 // on the simulated SDK's worker thread, writes "FireBaseDB" and the log, and
 // so decides whether the analytics gate sends events.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "ads/CustomAnalytics.h"
 #include "platform/analytics/SimulatedAnalytics.h"
 
@@ -12,8 +18,10 @@ namespace {
 class AnalyticsCheckTest : public AdsTest {
  protected:
   // Starts a manager with the check on, and waits for the worker's answer.
-  void startWith(ud::DependencyStatus status, bool useFirebase = true) {
+  void startWith(ud::DependencyStatus status, bool useFirebase = true,
+                 const std::string& dataDir = "") {
     ud::SimulatedAnalytics::Options o;
+    o.dataDir = dataDir;
     o.status = status;
     o.collecting = false;  // switched on by the manager when the check succeeds
     sim = std::make_unique<ud::SimulatedAnalytics>(o);
@@ -62,6 +70,33 @@ TEST_F(AnalyticsCheckTest, WithoutTheCheckTheFlagKeepsItsStoredValue) {
   EXPECT_EQ(store().getInt("FireBaseDB", -1), 1);
   EXPECT_FALSE(sim->collecting());
   EXPECT_FALSE(logged("Firebase is all set to use"));
+}
+
+// The lines of analytics.jsonl in `dir` (none when there is no file).
+std::vector<std::string> eventLines(const std::string& dir) {
+  std::vector<std::string> out;
+  std::ifstream in(dir + "/analytics.jsonl");
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST_F(AnalyticsCheckTest, EventsReachTheFileOnlyWhileTheFlagReadsZero) {
+  char pattern[] = "/tmp/updraft-ads-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  startWith(ud::DependencyStatus::Available, true, dir);
+  CustomAnalytics::EventMessage("clicked_the_play_button");
+  store().setInt("FireBaseDB", 1);
+  CustomAnalytics::EventMessage("clicked_on_exit_button");
+  store().setInt("FireBaseDB", 0);
+  CustomAnalytics::EventMessage("clicked_exit_no_button");
+  const std::vector<std::string> lines = eventLines(dir);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\"name\":\"clicked_the_play_button\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"name\":\"clicked_exit_no_button\""), std::string::npos) << lines[1];
+  scope.reset();
+  sim.reset();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(AnalyticsCheckTest, TheCompletionRunsOnTheWorker) {
