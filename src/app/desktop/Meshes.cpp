@@ -41,6 +41,24 @@ struct Builder {
   }
 };
 
+// Flat faces: the texture upright as seen from outside the face (its top
+// towards +Y, or towards +Z on faces that look up or down).
+MeshData planarUvs(MeshData m) {
+  for (auto& v : m.vertices) {
+    const Vec3 up = std::abs(v.normal.y) > 0.9f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Vec3 right = glm::normalize(glm::cross(up, -v.normal));  // left-handed: up x forward
+    const Vec3 upright = glm::cross(-v.normal, right);
+    v.uv = Vec2(glm::dot(v.position, right) + 0.5f, 0.5f - glm::dot(v.position, upright));
+  }
+  return m;
+}
+
+// Curved shapes wrap the texture around; its top row at the shape's top.
+MeshData flipV(MeshData m) {
+  for (auto& v : m.vertices) v.uv.y = 1.0f - v.uv.y;
+  return m;
+}
+
 MeshData box() {
   Builder b;
   const float h = 0.5f;
@@ -190,21 +208,21 @@ MeshData buildMesh(MeshKind kind, int lod) {
   const bool near = lod == 0;
   switch (kind) {
     case MeshKind::Box:
-      return box();
+      return planarUvs(box());
     case MeshKind::Cylinder:
-      return cylinder(near ? 20 : 8);
+      return flipV(cylinder(near ? 20 : 8));
     case MeshKind::Cone:
-      return cone(near ? 20 : 8);
+      return flipV(cone(near ? 20 : 8));
     case MeshKind::Sphere:
-      return near ? sphere(12, 20) : sphere(5, 8);
+      return flipV(near ? sphere(12, 20) : sphere(5, 8));
     case MeshKind::Torus:
       return near ? torus(28, 10) : torus(12, 5);
     case MeshKind::Plane:
-      return plane();
+      return planarUvs(plane());
     case MeshKind::Quad:
-      return quad();
+      return planarUvs(quad());
     case MeshKind::Wedge:
-      return wedge();
+      return planarUvs(wedge());
     case MeshKind::Count:
       break;
   }

@@ -63,7 +63,11 @@ uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
   vec4 base = vColor;
-  if ((uFlags & 2) != 0) base *= texture(uTexture, vUv);
+  if ((uFlags & 2) != 0) {
+    // Painted on: the picture where it is opaque, the colour through its clear parts.
+    vec4 t = texture(uTexture, vUv);
+    base.rgb = mix(base.rgb, t.rgb, t.a);
+  }
   vec3 color = base.rgb;
   if ((uFlags & 1) == 0) {
     vec3 n = normalize(vNormal);

@@ -3,6 +3,10 @@
 // sky gradient, fog and ambient light, the first active Light as the sun,
 // and particle systems as camera-facing quads.
 //
+// A mesh texture is painted on its colour: the picture where it is opaque,
+// the renderer's colour where it is clear (so a white icon on a red box
+// shows white on red).
+//
 // Meshes are drawn instanced, one draw per (shape, texture, lit or
 // emissive, opaque or see-through) batch, after culling against the camera
 // and the draw distance of the quality level:
