@@ -1,6 +1,8 @@
 #include "app/desktop/MixerAudio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,19 +16,46 @@ namespace {
 constexpr int kStartChannels = 16;
 constexpr int kMaxChannels = 64;
 
+// Sound libraries below SDL (ALSA) print their own lines when there is no
+// card; the player gets our one line instead. Only used before the run
+// starts any thread that could write to stderr.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
 int mixVolume(float v) {
   return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 }  // namespace
 
 MixerAudio::MixerAudio(std::string soundsDir) : soundsDir_(std::move(soundsDir)) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    logError(std::string("audio: no sound device (") + SDL_GetError() + "); playing silent");
-    return;
+  std::string failure;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failure = SDL_GetError();
+    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      failure = Mix_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    logError(std::string("audio: no sound device (") + Mix_GetError() + "); playing silent");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!failure.empty()) {
+    logError("audio: no sound device (" + failure + "); playing silent");
     return;
   }
   open_ = true;
