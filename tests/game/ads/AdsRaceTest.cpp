@@ -17,6 +17,7 @@
 
 #include "../missions/ComponentTestUtil.h"
 #include "ads/AdManager.h"
+#include "ads/CustomAnalytics.h"
 #include "platform/ads/Sdk.h"
 #include "platform/analytics/SimulatedAnalytics.h"
 #include "platform/core/Engine.h"
@@ -86,7 +87,12 @@ TEST(AdsRace, LoadsShowsAndRewardsRaceTheFrameLoop) {
       if (frame % 6 == 0) AdManager::ShowMediumBanner();
       if (frame % 9 == 0) AdManager::HideMediumBanner();
       (void)AdManager::isInterstitialAvailable();
-      (void)sdk->banners();
+      // The player taps a banner now and then: its opening and close come on
+      // the SDK's thread.
+      if (frame % 23 == 0)
+        for (const ud::ads::BannerState& b : sdk->banners()) sdk->clickBanner(b.ad);
+      // Events read "FireBaseDB" while the analytics worker may be writing it.
+      if (frame % 2 == 0) CustomAnalytics::EventMessage("race_event");
       if (frame % 50 == 0) sdk->closeFullScreen();
       if (frame % 13 == 0)
         sdk->setViewerChoice(frame % 39 == 0 ? ud::ads::ViewerChoice::Close
@@ -97,6 +103,7 @@ TEST(AdsRace, LoadsShowsAndRewardsRaceTheFrameLoop) {
     EXPECT_GE(AdManager::arrayOfInititials.size(), 8u);
     EXPECT_FALSE(offMain);
     EXPECT_EQ(engine->store().getInt("FireBaseDB", -1), 0);
+    EXPECT_GT(analytics.count("race_event"), 0u);
     sdk.reset();  // joins the SDK's thread before the units and the engine go
     analytics.stop();
     engine.reset();
