@@ -58,10 +58,8 @@ class Input {
 
   // The button the focus ring is on (nullptr: none shown).
   GameObject* focus() const { return focus_.get(); }
-  bool hasSensor() const { return sensor_ != nullptr; }
 
  private:
-  struct Control;  // a KeyControl's state between frames
   bool held(const std::vector<std::string>& keys, const std::vector<std::string>& pads) const;
   float axis(const std::string& name) const;
   void driveControls(Engine& engine, const WidgetSystem& widgets, double dt);
@@ -89,7 +87,6 @@ class Input {
   bool focusPressed_ = false;
   int focusPointer_ = -1;
   bool tabWasDown_ = false, dpadWasDown_ = false;
-  int focusStep_ = 0;
   int nextVirtual_ = 100;
 };
 
