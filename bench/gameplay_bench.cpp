@@ -1,0 +1,150 @@
+// The gameplay scene's costs: one frame in flight (every component of a
+// level, the physics steps, the tween phase), loading the scene, and the
+// tutorial level played by script through the headless driver.
+// Targets: a frame at most 100 us, a load at most 30 ms, the tutorial at
+// least 1,000 times real time (medians).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/driver/Driver.h"
+#include "core/HeliManager.h"
+#include "flight/FuelController.h"
+#include "flight/TolvikHelicopter.h"
+#include "flight/UIController.h"
+#include "platform/core/Engine.h"
+#include "platform/scenefile/Platform.h"
+#include "platform/store/Store.h"
+#include "platform/widgets/Slider.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Game {
+  std::unique_ptr<ud::Engine> engine = std::make_unique<ud::Engine>(ud::Engine::Options{});
+  std::unique_ptr<ud::Platform> platform =
+      std::make_unique<ud::Platform>(*engine, ud::defaultAssetsDir());
+
+  void run(double seconds) {
+    for (double t = 0.0; t < seconds - 1e-9; t += kFrame) engine->frame(kFrame);
+  }
+};
+
+// Level 5 (rings, checkpoints and the guiding arrow) in flight: the engine
+// started, the throttle full and the right turn held, so the helicopter
+// circles near its start for as long as the benchmark runs; the tank is made
+// bottomless so the fuel never runs out.
+void BM_GamePlayFrameInFlight(benchmark::State& state) {
+  Game game;
+  game.engine->store().setInt("level", 5);
+  game.engine->store().setInt("tutorial", 1);
+  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  game.run(10.0);  // the opening briefing
+  HeliManager::Instance->StartEngine();
+  game.run(7.5);  // the start climb
+  FuelController::Instance->TotalFuel = 1e9f;
+  UIController::Instance->Throttle->setValue(1.0f);
+  TolvikHelicopter::Instance->Rotate_Right(true);
+  game.run(6.0);
+  TolvikHelicopter& heli = *TolvikHelicopter::Instance;
+  if (!heli.isStart || heli.isDestroyed || heli.ThrottleSpeed < 0.99f) {
+    state.SkipWithError("the helicopter is not in flight");
+    return;
+  }
+  for (auto _ : state) game.engine->frame(kFrame);
+  if (heli.isDestroyed) state.SkipWithError("the helicopter crashed during the benchmark");
+  state.counters["objects"] = static_cast<double>(game.engine->objectCount());
+}
+BENCHMARK(BM_GamePlayFrameInFlight)->Unit(benchmark::kMicrosecond);
+
+// Loading "GamePlay" again over a running one, as next level and replay do:
+// the old scene goes, the new one is built and activated. The scene and
+// template files are parsed once per process and reused.
+void BM_LoadGamePlay(benchmark::State& state) {
+  Game game;
+  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::string e = game.engine->loadSceneNow("GamePlay");
+    if (!e.empty()) state.SkipWithError(e.c_str());
+  }
+}
+BENCHMARK(BM_LoadGamePlay)->Unit(benchmark::kMillisecond);
+
+// The first load of a run: the files are read and parsed too.
+void BM_LoadGamePlayFirst(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto game = std::make_unique<Game>();
+    state.ResumeTiming();
+    std::string e = game->engine->loadSceneNow("GamePlay");
+    if (!e.empty()) state.SkipWithError(e.c_str());
+    state.PauseTiming();
+    game.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadGamePlayFirst)->Unit(benchmark::kMillisecond);
+
+// The tutorial as its scenario flies it (tests/scenarios/gameplay/
+// tutorial.script, tools/gen_gameplay.py --flight 1), through the driver in
+// process: start-up, the scene load, then the engine start, the climb, the
+// gate, five rings and the completion.
+const char* kTutorialFlight = R"(frames 2
+click @MissionUI.btnCloseBriefing
+wait 0.5
+click @Tutorial.EngineStart
+wait 7.5
+slide @UIController.Throttle 1
+wait 24
+expect field GameManager.isCompleted == true
+expect store tutorial 1
+)";
+
+double scriptSeconds(const std::string& script) {
+  std::istringstream in(script);
+  std::string word;
+  double seconds = 0.0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    double n = 0.0;
+    if (!(words >> word >> n)) continue;
+    if (word == "wait") seconds += n;
+    if (word == "frames") seconds += n * kFrame;
+  }
+  return seconds;
+}
+
+void BM_TutorialByScript(benchmark::State& state) {
+  ud::DriverOptions options;
+  options.scene = "GamePlay";
+  ud::Driver driver(options);
+  const double played = scriptSeconds(kTutorialFlight);
+  double wall = 0.0;
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    int code = driver.run(kTutorialFlight);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (code != ud::kExitOk) {
+      std::string why = driver.error().empty() && !driver.failures().empty() ? driver.failures()[0]
+                                                                             : driver.error();
+      state.SkipWithError(("the tutorial did not complete: " + why).c_str());
+      break;
+    }
+  }
+  state.counters["game_s"] = played;
+  state.counters["x_real_time"] =
+      wall > 0.0 ? played * static_cast<double>(state.iterations()) / wall : 0.0;
+}
+BENCHMARK(BM_TutorialByScript)->Unit(benchmark::kMillisecond);
+
+}  // namespace
