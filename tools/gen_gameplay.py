@@ -6,7 +6,11 @@
                                      level table (route time, fuel left)
     tools/gen_gameplay.py --check    only fly the reference routes and print
     tools/gen_gameplay.py --flight N print level N's reference flight as
-                                     script lines (what its scenario plays)
+                                     script lines (what its scenario plays);
+                                     with --heli I, the same course flown by
+                                     helicopter I
+    tools/gen_gameplay.py --helis    fly every level with every helicopter and
+                                     print the table (time to win, fuel left)
 
 The levels are described compactly below (LEVELS). Each one carries a
 reference flight: the player's inputs from the scene load, as a script would
@@ -388,7 +392,13 @@ def fly(plan, heli, pos, heading, start_frame=1, pads=(), events=()):
 
 
 def fmt(x):
-    return ("%g" % x) if isinstance(x, float) else str(x)
+    """A duration as a script writes it: as given when it is a whole number
+    of frames, else the shortest time that still runs the same frames."""
+    if not isinstance(x, float):
+        return str(x)
+    if abs(x * FPS - round(x * FPS)) < 1e-9:
+        return "%g" % x
+    return "%g" % (math.floor(frames_of(x) / FPS * 1e4) / 1e4)
 
 
 # Overlap of the helicopter's crash zone with an upright box (a pad's column,
@@ -939,6 +949,10 @@ class Level:
         self.win_time = None  # game time of LevelComplete
         self.keep_clear = []  # local (x, z) points the city must keep away from
         self.notes = {}  # timings worth knowing when writing a scenario
+        self.ring_boxes = []  # the collection's rings, in order
+        self.pads = []  # the pads, in the order they are reached
+        self.pad_extra = 0.0
+        self.tutorial = False
 
     def path(self):
         return "LevelManager/Level%d" % self.n
@@ -980,6 +994,7 @@ def ring_items(level, times, start, name="Rings"):
 
 
 def ring_contacts(level, boxes):
+    level.ring_boxes = boxes
     times = []
     after = 0.0
     for i, (c, half, yaw) in enumerate(boxes):
@@ -1077,6 +1092,7 @@ def start_pad(level):
 
 def level1():
     lv = Level(1, "Tutorial", "Flight school: start the engine, speed up and fly through every ring.")
+    lv.tutorial = True
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start", "click @Tutorial.EngineStart"), ("wait", 7.5),
                ("throttle", 1), ("wait", 24)]
@@ -1168,6 +1184,7 @@ def block_under_pad(lv, name, pad_sim, size):
 def pad_level_win(lv, pads, boxes, start, extra=0.0):
     """Flies the level with its pads; returns the contact of the last pad.
     The level completes `extra` after a completing pad's 2 s."""
+    lv.pads, lv.pad_extra = list(pads), extra
     f = lv.fly(pads=pads)
     lv.check(len(f.contacts) == len(pads), "every pad is reached (%d of %d)" % (len(f.contacts), len(pads)))
     hit = crash_check(lv, boxes, start, "")
@@ -1397,6 +1414,153 @@ def level9():
     return lv
 
 
+# Every helicopter flies every level: the reference flight is the Sparrow's;
+# the others share its turn radius (speed / turn rate), so the same course is
+# flown with each turn held shorter and each input where the Sparrow gave it
+# along the course.
+
+
+def _leg_distance(v, ramp, ts0, slide, t):
+    """Distance flown `t` seconds into a leg that starts at the end of a
+    start climb with the ramped throttle at ts0, the throttle pushed to 1
+    `slide` seconds in."""
+    d, ts, k = 0.0, ts0, 0
+    while (k + 1) * STEP <= t + 1e-9:
+        target = 1.0 if (k + 1) * STEP > slide else 0.0
+        ts = min(ts + STEP / ramp, target) if target > ts else max(ts - STEP / ramp, 0.0)
+        d += v * ts * STEP
+        k += 1
+    return d
+
+
+def _time_for(d, v, ramp, ts0, slide, t_hint):
+    """The time into the leg at which `d` has been flown (by bisection)."""
+    lo, hi = 0.0, max(t_hint * 3, 1.0)
+    for _ in range(50):
+        mid = (lo + hi) / 2
+        if _leg_distance(v, ramp, ts0, slide, mid) < d:
+            lo = mid
+        else:
+            hi = mid
+    return hi
+
+
+def plan_for(lv, heli):
+    """The level's reference flight for another helicopter: the same course,
+    each turn held speed_Sparrow / speed as long, each later input moved to
+    where the Sparrow was at the same distance into the leg."""
+    v0, r0 = HELIS[0][1], HELIS[0][3]
+    v, ramp = heli[1], heli[3]
+    reaches = list(lv.flight.reaches)
+    frame = FIRST_FRAME
+    out, leg, t_leg, th_leg, slide = [], -1, None, None, None
+    for cmd, *args in lv.plan:
+        now = frame / FPS
+        if cmd == "start":
+            leg += 1
+            t_leg = th_leg = slide = None
+        elif cmd == "throttle" and t_leg is None:
+            slide = now - reaches[leg]
+            t_leg = th_leg = slide
+        elif t_leg is not None and cmd in ("wait", "left", "right"):
+            dt = args[0]
+            t2 = t_leg + dt
+            if cmd == "wait":
+                d = _leg_distance(v0, r0, 1.0 if leg else 0.0, slide, t2)
+                t2h = _time_for(d, v, ramp, 1.0 if leg else 0.0, slide, t2)
+                out.append(("wait", max(round(t2h - th_leg, 4), 0.0)))
+            else:
+                t2h = th_leg + dt * v0 / v
+                out.append((cmd, round(dt * v0 / v, 4)))
+            frame += frames_of(dt)
+            t_leg, th_leg = t2, t2h
+            continue
+        if cmd in ("wait", "left", "right"):
+            frame += frames_of(args[0])
+        out.append((cmd, *args))
+    return out
+
+
+def _heading_after(plan, heli, lv):
+    f, _ = fly(plan, heli, lv.spawn, lv.heading, FIRST_FRAME, lv.pads)
+    return f.heading
+
+
+def _true_turns(plan, heli, lv):
+    """Each turn held for the whole frames that come closest to the
+    Sparrow's heading after the same turn (a player steers by the course,
+    not by the clock)."""
+    out = []
+    for i, (cmd, *args) in enumerate(plan):
+        if cmd not in ("left", "right"):
+            out.append((cmd, *args))
+            continue
+        want = _heading_after(lv.plan[:_turn_index(lv.plan, _turn_count(plan[:i])) + 1], HELIS[0], lv)
+        frames = frames_of(args[0])
+        best = min((abs(_heading_after(out + [(cmd, (frames + d) / FPS)], heli, lv) - want), d)
+                   for d in range(-2, 3))
+        out.append((cmd, (frames + best[1]) / FPS - 1e-4))
+    return out
+
+
+def _turn_count(plan):
+    return sum(1 for cmd, *_ in plan if cmd in ("left", "right"))
+
+
+def _turn_index(plan, k):
+    """Index in `plan` of its k-th turn (from 0)."""
+    seen = -1
+    for i, (cmd, *_) in enumerate(plan):
+        if cmd in ("left", "right"):
+            seen += 1
+            if seen == k:
+                return i
+    raise IndexError(k)
+
+
+def win_with(lv, heli):
+    """Flies the level's course with another helicopter; returns the time of
+    its completion, or None when a ring or pad is missed."""
+    plan = _true_turns(plan_for(lv, heli), heli, lv)
+    f, _ = fly(plan, heli, lv.spawn, lv.heading, FIRST_FRAME, lv.pads)
+    if lv.pads:
+        if len(f.contacts) != len(lv.pads):
+            return None, f
+        return f.contacts[-1][0] + 2.0 + lv.pad_extra, f
+    times, after = [], 0.0
+    for c, half, yaw in lv.ring_boxes:
+        t = first_contact(f, c, half, yaw, after)
+        if t is None:
+            return None, f
+        times.append(t)
+        after = t
+    if len(times) >= 2 and times[-1] <= times[-2] + 0.6:
+        return None, f
+    return times[-1] + 0.5 + (2.0 if lv.tutorial else 5.0), f
+
+
+def every_helicopter(levels):
+    print("| level | " + " | ".join("%s: complete (s) / fuel left" % h[0] for h in HELIS) + " |")
+    print("|---|" + "---|" * len(HELIS))
+    ok = True
+    for lv in levels:
+        cells = []
+        for i, heli in enumerate(HELIS):
+            if i == 0:
+                end, f = lv.win_time, lv.flight
+            else:
+                end, f = win_with(lv, heli)
+            if end is None:
+                ok = False
+                cells.append("missed")
+                continue
+            fuel = 100 - heli[4] * fuel_ticks(f.starts, end)
+            ok = ok and fuel > 0
+            cells.append("%.1f / %g" % (end - f.starts[0], round(fuel, 1)))
+        print("| %d | %s |" % (lv.n, " | ".join(cells)))
+    return ok
+
+
 # ---------------------------------------------------------------------------
 # The managers, the camera rig, the world.
 
@@ -1566,9 +1730,16 @@ def main(argv):
             print(k, v)
         print("complete", round(lv.win_time, 4))
         return 0
+    if "--helis" in argv:
+        return 0 if every_helicopter(levels) else 1
     if "--flight" in argv:
-        n = int(argv[argv.index("--flight") + 1])
-        print("\n".join(levels[n - 1].lines))
+        lv = levels[int(argv[argv.index("--flight") + 1]) - 1]
+        if "--heli" in argv:
+            heli = HELIS[int(argv[argv.index("--heli") + 1])]
+            plan = _true_turns(plan_for(lv, heli), heli, lv)
+            print("\n".join(fly(plan, heli, lv.spawn, lv.heading, FIRST_FRAME, lv.pads)[1]))
+        else:
+            print("\n".join(lv.lines))
         return 0
     ok = report(levels)
     if "--check" in argv:
