@@ -491,7 +491,7 @@ def t_landing_pad():
         "tag": "HeliTrigger",
         "components": [
             comp("BoxCollider", isTrigger=True, center=[0, top + PAD_COLUMN[1] / 2, 0],
-                 size=list(PAD_COLUMN)),
+                 size=rv(PAD_COLUMN)),
             comp("HeliTrigger", Renderer="./Marker", Pos="./ParkPoint", CompleteOnReach=True),
         ],
         "children": [
@@ -514,7 +514,7 @@ def t_checkpoint():
         "name": "Checkpoint",
         "components": [
             comp("BoxCollider", isTrigger=True, center=[0, CHECKPOINT_COLUMN[1] / 2, 0],
-                 size=list(CHECKPOINT_COLUMN)),
+                 size=rv(CHECKPOINT_COLUMN)),
             comp("Checkpoint"),
         ],
         "children": [
@@ -581,7 +581,7 @@ def t_helicopter():
     """The flying part every selectable helicopter shares; the variants add
     their visual (with its rotors) under HeliBody and their own numbers."""
     zone = node("CrashZone", components=[
-        comp("BoxCollider", isTrigger=True, center=list(ZONE_CENTER), size=list(ZONE_SIZE)),
+        comp("BoxCollider", isTrigger=True, center=rv(ZONE_CENTER), size=rv(ZONE_SIZE)),
         comp("CollideTrigger")])
     bar = [0.75, 0.78, 0.8, 1]
     cage_y = -CAGE_DROP
@@ -627,7 +627,9 @@ def t_helicopter():
             cage,
             tank,
             node("MainCamTarget", position=CAM_OFFSET),
-            node("StartCamTarget", position=START_CAM_OFFSET, rotation=(0, -20, 0)),
+            # Behind and to the right, turned toward the helicopter.
+            node("StartCamTarget", position=START_CAM_OFFSET,
+                 rotation=(0, look_euler(START_CAM_OFFSET, (0, 1.2, 0))[1], 0)),
         ],
     }
 
@@ -666,7 +668,7 @@ BUILDINGS = {
 def t_building(name):
     visual, boxes, _, _ = BUILDINGS[name]
     return inst(visual, name=name, tag="Building",
-                components=[comp("BoxCollider", center=list(c), size=list(s)) for c, s in boxes])
+                components=[comp("BoxCollider", center=rv(c), size=rv(s)) for c, s in boxes])
 
 
 def t_block():
@@ -1696,8 +1698,28 @@ def build():
     return scene, levels
 
 
-def dump(obj):
-    return json.dumps(obj, indent=1, ensure_ascii=False) + "\n"
+def dump(obj, indent=""):
+    """JSON with one object key a line, and lists of plain values (vectors,
+    colours, paths) on one line when they fit."""
+    step = " "
+    if isinstance(obj, float) and obj.is_integer():
+        obj = int(obj)
+    if isinstance(obj, dict):
+        if not obj:
+            return "{}"
+        inner = indent + step
+        items = ["%s%s: %s" % (inner, json.dumps(k), dump(v, inner)) for k, v in obj.items()]
+        return "{\n" + ",\n".join(items) + "\n" + indent + "}"
+    if isinstance(obj, list):
+        if all(not isinstance(x, (dict, list)) for x in obj):
+            flat = "[" + ", ".join(dump(x) for x in obj) + "]"
+            if len(flat) + len(indent) <= 100:
+                return flat
+        if not obj:
+            return "[]"
+        inner = indent + step
+        return "[\n" + ",\n".join(inner + dump(x, inner) for x in obj) + "\n" + indent + "]"
+    return json.dumps(obj, ensure_ascii=False)
 
 
 def report(levels):
@@ -1748,10 +1770,10 @@ def main(argv):
         print("not written: a level does not fly")
         return 1
     with open(SCENE_PATH, "w") as f:
-        f.write(dump(scene))
+        f.write(dump(scene) + "\n")
     for name, t in templates().items():
         with open(os.path.join(TEMPLATE_DIR, name + ".json"), "w") as f:
-            f.write(dump(t))
+            f.write(dump(t) + "\n")
     print("wrote %s and %d templates" % (os.path.relpath(SCENE_PATH, ROOT), len(templates())))
     return 0
 
