@@ -4,6 +4,21 @@
 
 #include "ads/AdUnitSupport.h"
 
+std::shared_ptr<ud::ads::RewardedInterstitialAd>
+RewardedInterstitialObject::rewardBasedInterstitial() const {
+  std::lock_guard lock(heldMutex_);
+  return held_;
+}
+
+void RewardedInterstitialObject::hold(std::shared_ptr<ud::ads::RewardedInterstitialAd> ad) {
+  std::shared_ptr<ud::ads::RewardedInterstitialAd> dropped;
+  {
+    std::lock_guard lock(heldMutex_);
+    dropped = std::exchange(held_, std::move(ad));
+  }
+  // `dropped` goes here, off the lock.
+}
+
 ud::ads::AdRequest RewardedInterstitialObject::CreateAdRequest() const {
   return adunits::createAdRequest();
 }
@@ -27,16 +42,16 @@ void RewardedInterstitialObject::loaded(std::shared_ptr<ud::ads::RewardedInterst
   std::weak_ptr<RewardedInterstitialObject> unit = weak_from_this();
   ad->onPresented([] {});
   ad->onDismissed([unit] {
-    if (auto u = unit.lock()) u->rewardBasedInterstitial.store(nullptr);
+    if (auto u = unit.lock()) u->hold(nullptr);
   });
   ad->onFailedToPresent([unit](const ud::ads::AdError&) {
-    if (auto u = unit.lock()) u->rewardBasedInterstitial.store(nullptr);
+    if (auto u = unit.lock()) u->hold(nullptr);
   });
-  rewardBasedInterstitial.store(std::move(ad));
+  hold(std::move(ad));
 }
 
 void RewardedInterstitialObject::Show(std::function<void()> _action) {
-  std::shared_ptr<ud::ads::RewardedInterstitialAd> ad = rewardBasedInterstitial.load();
+  std::shared_ptr<ud::ads::RewardedInterstitialAd> ad = rewardBasedInterstitial();
   if (!ad) return;
   receivedAction = std::move(_action);
   ad->show([unit = weak_from_this()](const ud::ads::Reward&) {
