@@ -793,7 +793,7 @@ def canvas(missions):
                         hint("SpeedUpHint", (-800, 210), "arrow_down", "SPEED UP"),
                         hint("UpDownHint", (800, 210), "arrow_down", "CLIMB / DIVE"),
                     ])
-    start_btn = button("StartEngineBtn", (720, -380), (360, 150), "START ENGINE",
+    start_btn = button("StartEngineBtn", (430, -390), (360, 150), "START ENGINE",
                        [call("HeliManager.StartEngine"), call("UIController.DisableStartEngineBtn")],
                        color=GREEN, font=46)
     # The tutorial's own start button sits in its hint, so the hint going
@@ -801,7 +801,7 @@ def canvas(missions):
     tut_btn = button("TutorialEngineStartBtn", (0, 0), (360, 150), "START ENGINE",
                      [call("Tutorial.EngineStart"), call("HeliManager.StartEngine")],
                      color=GREEN, font=46, active=False)
-    tut_hint = hint("TutorialStartHint", (720, -380), "arrow_down", "TAP TO START", children=[tut_btn])
+    tut_hint = hint("TutorialStartHint", (430, -390), "arrow_down", "TAP TO START", children=[tut_btn])
     tut_hint["children"][0]["position"] = [0, 190, 0]
     tut_hint["children"][1]["position"] = [0, 300, 0]
     mission = node("pnMission", position=(0, 150),
