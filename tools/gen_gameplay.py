@@ -361,7 +361,6 @@ def fly(plan, heli, pos, heading, start_frame=1, pads=(), events=()):
     Returns the flight and the script lines."""
     f = Flight(heli, pos, heading, start_frame, pads, events)
     lines = []
-    marks = {}
     for cmd, *args in plan:
         if cmd == "wait":
             f.run_frames(frames_of(args[0]))
@@ -381,13 +380,10 @@ def fly(plan, heli, pos, heading, start_frame=1, pads=(), events=()):
             lines.append("wait %s" % fmt(args[0]))
             f.pending.append((cmd, False))
             lines.append("release @HeliInputController.%s" % op)
-        elif cmd == "mark":
-            marks[args[0]] = f.frame / FPS
         elif cmd == "line":
             lines.append(args[0])
         else:
             raise SystemExit("unknown plan command %r" % cmd)
-    f.marks = marks
     return f, lines
 
 
@@ -1064,7 +1060,7 @@ def building_under(level, name, kind, center_xz, size=None, yaw=0.0):
     return inst(kind, name=name, position=(x, 0, z), rotation=(0, yaw, 0))
 
 
-def crash_check(level, boxes_world, after, label):
+def crash_check(level, boxes_world, after=0.0):
     """Game time at which the flight's zone first meets one of the boxes."""
     for t, pos, h in level.flight.path:
         if t < after:
@@ -1157,7 +1153,7 @@ def level2():
     lv.hall = (hall, h)
     lv.win_time = picks[-1] + 0.5 + 5.0
     lv.fly(events=[(picks[-1] + 0.5, "throttle", 0.0), (lv.win_time, "freeze", None)])
-    hits = crash_check(lv, building_boxes("tower_a", tower) + building_boxes("block_c", hall, h), 0, "")
+    hits = crash_check(lv, building_boxes("tower_a", tower) + building_boxes("block_c", hall, h), 0)
     lv.check(hits is None, "the course keeps clear of its tower and hall")
     lv.picks = picks
     lv.notes["picks"] = picks
@@ -1169,7 +1165,7 @@ def level2():
     for variant, boxes, label in ((missed, building_boxes("tower_a", tower), "missed turn"),
                                   (late, building_boxes("block_c", hall, h), "late turn")):
         probe = type("Probe", (), {"flight": variant})()
-        lv.notes[label + " crash"] = crash_check(probe, boxes, 0, "")
+        lv.notes[label + " crash"] = crash_check(probe, boxes, 0)
         lv.check(lv.notes[label + " crash"] is not None, "the %s variant crashes" % label)
         lv.keep_clear += [(p[0], p[2]) for t, p, _ in variant.path[::10] if t < 40]
     return lv
@@ -1189,7 +1185,7 @@ def pad_level_win(lv, pads, boxes, start, extra=0.0):
     lv.pads, lv.pad_extra = list(pads), extra
     f = lv.fly(pads=pads)
     lv.check(len(f.contacts) == len(pads), "every pad is reached (%d of %d)" % (len(f.contacts), len(pads)))
-    hit = crash_check(lv, boxes, start, "")
+    hit = crash_check(lv, boxes, start)
     lv.check(hit is None, "the route keeps clear of the level's buildings")
     if len(f.contacts) != len(pads):
         lv.win_time = f.path[-1][0]
