@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -545,6 +546,15 @@ int desktopMain(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::cerr << "updraft: no window (" << SDL_GetError()
                 << "); run with --headless where there is no display\n";
+      return kExitUsage;
+    }
+    // Without a display SDL falls back to drawing unseen; a player who did
+    // not ask for that (SDL_VIDEODRIVER=offscreen) wants to hear why.
+    const std::string driverName = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driverName == "offscreen" || driverName == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+      std::cerr << "updraft: no display to open a window on; run with --headless (or set "
+                   "SDL_VIDEODRIVER=offscreen to draw unseen)\n";
+      SDL_Quit();
       return kExitUsage;
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
