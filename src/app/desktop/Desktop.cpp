@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/desktop/AdOverlay.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/MixerAudio.h"
@@ -134,7 +135,8 @@ class FrontEnd {
         window_(Window::Options{w.width, w.height, "Updraft"}),
         audio_(d.assetsDir + "/sounds"),
         scene_(d.assetsDir),
-        ui_(d.assetsDir) {
+        ui_(d.assetsDir),
+        ads_(d.assetsDir) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     // A software rasterizer (llvmpipe under Xvfb) pays for every sample on
     // the CPU: resolving 4x MSAA there costs more than the whole rest of a
@@ -285,6 +287,7 @@ class FrontEnd {
           continue;
         }
       }
+      if (ads_.handle(e, screen)) continue;  // a full-screen ad, or a tap on a banner
       input_.handle(e, engine, *widgets_, screen);
     }
     if (background_) return waitInBackground(engine);
@@ -339,6 +342,7 @@ class FrontEnd {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     stats.drawCalls += ui_.draw(engine, w, h, input_.focus());
+    stats.drawCalls += ads_.draw(w, h);
     const double submitMs = secondsBetween(t0, Clock::now()) * 1000.0;
     benchSubmit_.push_back(submitMs);
     benchDraws_.push_back(stats.drawCalls);
@@ -421,6 +425,7 @@ class FrontEnd {
   MixerAudio audio_;
   SceneRenderer scene_;
   UiRenderer ui_;
+  AdOverlay ads_;  // the ads SDK's banners and full-screen ads, over everything
   Input input_;
   MsaaTarget msaa_;
   GLint maxSamples_ = 0;
