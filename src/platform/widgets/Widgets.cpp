@@ -11,6 +11,7 @@ void registerWidgetClasses() {
   classInfoOf<Text>();
   classInfoOf<Button>();
   classInfoOf<Slider>();
+  classInfoOf<KeyControl>();
 }
 
 std::optional<Vec2> widgetCenter(const GameObject& object) {

@@ -10,6 +10,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Image.h"
+#include "platform/widgets/KeyControl.h"
 #include "platform/widgets/Rect.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
