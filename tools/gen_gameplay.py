@@ -709,13 +709,20 @@ RED = (0.85, 0.25, 0.2, 1)
 GREY = (0.45, 0.47, 0.5, 0.9)
 
 
-def vslider(name, position, lo, hi, caption_top, caption_bottom, extra=None):
+def key_control(action, keys, gamepad, **kw):
+    # Keyboard keys and gamepad inputs the desktop plays on the widget as a
+    # finger would (click, hold, or drag a slider up / down while held).
+    return comp("KeyControl", keys=keys, gamepad=gamepad, action=action, **kw)
+
+
+def vslider(name, position, lo, hi, caption_top, caption_bottom, extra=None, keys=()):
     s = comp("Slider", minValue=lo, maxValue=hi, value=0, direction="BottomToTop",
              handle="Canvas/pnGamePlay/HeliControlsUI/%s/Handle" % name,
              fill="Canvas/pnGamePlay/HeliControlsUI/%s/Fill" % name)
     if extra:
         s.update(extra)
-    return node(name, position=position, components=[rect((100, 560)), image(DARK, "track"), s],
+    return node(name, position=position,
+                components=[rect((100, 560)), image(DARK, "track"), s] + list(keys),
                 children=[
                     node("Fill", components=[rect(stretch=True),
                                              image([1, 0.7, 0.2, 0.8], "track", False,
@@ -726,10 +733,11 @@ def vslider(name, position, lo, hi, caption_top, caption_bottom, extra=None):
                 ])
 
 
-def hold_button(name, position, sprite, op):
+def hold_button(name, position, sprite, op, keys, gamepad):
     return node(name, position=position, components=[
         rect((180, 180)), image([0.15, 0.4, 0.8, 0.85], "circle"),
-        comp("Button", onPress=[call(op, True)], onRelease=[call(op, False)])],
+        comp("Button", onPress=[call(op, True)], onRelease=[call(op, False)]),
+        key_control("hold", keys, gamepad)],
         children=[node("Icon", components=[rect((110, 110)), image(WHITE, sprite, False)])])
 
 
@@ -777,13 +785,25 @@ def canvas(missions):
     ])
     controls = node("HeliControlsUI", position=(0, 1126, 0), components=[rect(stretch=True)],
                     children=[
-                        vslider("Throttle", (-800, -170), 0, 1, "FAST", "STOP"),
+                        vslider("Throttle", (-800, -170), 0, 1, "FAST", "STOP",
+                                keys=[key_control("increase", ["w", "up"],
+                                                  ["righttrigger+", "dpup"], rate=0.5),
+                                      key_control("decrease", ["s", "down"],
+                                                  ["lefttrigger+", "dpdown"], rate=0.5)]),
+                        # Climb / dive springs back to level when let go, as
+                        # the finger's does (ResetUpDown_Handle).
                         vslider("UpDownSlider", (800, -170), -1, 1, "UP", "DOWN",
-                                {"onRelease": [call("UIController.ResetUpDown_Handle")]}),
+                                {"onRelease": [call("UIController.ResetUpDown_Handle")]},
+                                keys=[key_control("increase", ["i", "r"], ["lefty-"],
+                                                  rate=2, releaseTo=0),
+                                      key_control("decrease", ["k", "f"], ["lefty+"],
+                                                  rate=2, releaseTo=0)]),
                         hold_button("btnLeft", (-560, -400), "arrow_left",
-                                    "HeliInputController.Rotate_Left"),
+                                    "HeliInputController.Rotate_Left",
+                                    ["a", "left"], ["leftx-", "dpleft"]),
                         hold_button("btnRight", (-340, -400), "arrow_right",
-                                    "HeliInputController.Rotate_Right"),
+                                    "HeliInputController.Rotate_Right",
+                                    ["d", "right"], ["leftx+", "dpright"]),
                         fake_button("btnLeftFake", (-560, -400), "arrow_left"),
                         fake_button("btnRightFake", (-340, -400), "arrow_right"),
                         hint("SpeedUpHint", (-800, 210), "arrow_down", "SPEED UP"),
@@ -792,11 +812,13 @@ def canvas(missions):
     start_btn = button("StartEngineBtn", (430, -390), (360, 150), "START ENGINE",
                        [call("HeliManager.StartEngine"), call("UIController.DisableStartEngineBtn")],
                        color=GREEN, font=46)
+    start_btn["components"].append(key_control("click", ["space", "return"], ["a"]))
     # The tutorial's own start button sits in its hint, so the hint going
     # out at the engine start takes the button with it.
     tut_btn = button("TutorialEngineStartBtn", (0, 0), (360, 150), "START ENGINE",
                      [call("Tutorial.EngineStart"), call("HeliManager.StartEngine")],
                      color=GREEN, font=46, active=False)
+    tut_btn["components"].append(key_control("click", ["space", "return"], ["a"]))
     tut_hint = hint("TutorialStartHint", (430, -390), "arrow_down", "TAP TO START", children=[tut_btn])
     tut_hint["children"][0]["position"] = [0, 190, 0]
     tut_hint["children"][1]["position"] = [0, 300, 0]
@@ -807,10 +829,12 @@ def canvas(missions):
                        label("txtMission", "", (0, 10), (960, 190), 40),
                        button("btnClose", (0, -140), (260, 90), "OK", [call("MissionUI.btnCloseBriefing")]),
                    ])
+    pause_btn = button("btnPause", (860, 475), (120, 120), None, [call("GameManager.btn_pause")],
+                       sprite="circle", icon="pause", color=(0.1, 0.12, 0.16, 0.8))
+    pause_btn["components"].append(key_control("click", ["p", "escape"], ["start"]))
     pn_gameplay = node("pnGamePlay", components=[rect(stretch=True)], children=[
         hud,
-        button("btnPause", (860, 475), (120, 120), None, [call("GameManager.btn_pause")],
-               sprite="circle", icon="pause", color=(0.1, 0.12, 0.16, 0.8)),
+        pause_btn,
         button("btnBriefing", (860, 335), (120, 120), "?", [call("MissionUI.btnOpenBriefing")],
                sprite="circle", color=(0.1, 0.12, 0.16, 0.8), font=60),
         controls,
