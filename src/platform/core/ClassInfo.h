@@ -247,7 +247,7 @@ struct Codec<E> {
   }
 };
 
-// Plain records (a helicopter's specification): a struct with
+// Plain records (a helicopter's speed and handling bars): a struct with
 // `static void describe(ud::RecordBuilder<S>&)`.
 template <class S>
 class RecordBuilder;
