@@ -21,48 +21,40 @@ void Tweens::add(Tween t) {
   (advancing_ ? added_ : tweens_).push_back(std::move(t));
 }
 
-void Tweens::move(GameObject& o, Vec3 to, double duration, Completion done) {
-  Tween t{};
-  t.kind = TweenKind::Position;
+// A tween of one of an object's vectors, from its value now.
+static void fillObjectTween(auto& t, TweenKind kind, GameObject& o, Vec3 from, Vec3 to,
+                            double duration, Tweens::Completion done) {
+  t.kind = kind;
   t.object = o.ref();
-  t.from = o.position();
+  t.from = from;
   t.to = to;
   t.duration = duration;
   t.done = std::move(done);
+}
+
+void Tweens::move(GameObject& o, Vec3 to, double duration, Completion done) {
+  Tween t{};
+  fillObjectTween(t, TweenKind::Position, o, o.position(), to, duration, std::move(done));
   add(std::move(t));
 }
 
 void Tweens::moveLocal(GameObject& o, Vec3 to, double duration, Completion done) {
   Tween t{};
-  t.kind = TweenKind::LocalPosition;
-  t.object = o.ref();
-  t.from = o.localPosition();
-  t.to = to;
-  t.duration = duration;
-  t.done = std::move(done);
+  fillObjectTween(t, TweenKind::LocalPosition, o, o.localPosition(), to, duration, std::move(done));
   add(std::move(t));
 }
 
 void Tweens::rotateLocal(GameObject& o, Vec3 toEuler, double duration, Completion done) {
   Tween t{};
-  t.kind = TweenKind::LocalRotation;
-  t.object = o.ref();
+  fillObjectTween(t, TweenKind::LocalRotation, o, Vec3(0.0f), toEuler, duration, std::move(done));
   t.qFrom = o.localRotation();
   t.qTo = fromEuler(toEuler);
-  t.to = toEuler;
-  t.duration = duration;
-  t.done = std::move(done);
   add(std::move(t));
 }
 
 void Tweens::scale(GameObject& o, Vec3 to, double duration, Completion done) {
   Tween t{};
-  t.kind = TweenKind::Scale;
-  t.object = o.ref();
-  t.from = o.localScale();
-  t.to = to;
-  t.duration = duration;
-  t.done = std::move(done);
+  fillObjectTween(t, TweenKind::Scale, o, o.localScale(), to, duration, std::move(done));
   add(std::move(t));
 }
 
