@@ -24,7 +24,7 @@ cmake --build --preset asan-ubsan --target unit_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L unit
 
-echo "== tsan: threaded store and threads tests"
+echo "== tsan: the threaded services (store, threads, ads SDK, analytics)"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan
+cmake --build --preset tsan --target unit_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs"
