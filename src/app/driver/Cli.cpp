@@ -71,6 +71,9 @@ acts between frames, its input reaching the game in the next frame.
   press TARGET            press and hold there (a hold button, a slider's handle)
   release TARGET          let it go
   slide TARGET VALUE      drag a slider from its handle to VALUE, as a player would
+  drag TARGET VALUE       the finger on a slider (its handle, pressed first when
+                          none holds it) moves to VALUE and stays down; release
+                          TARGET lets it go there
   key NAME                a key goes down in the next frame
                           (0-9, a-z, space, escape, return, tab, backspace,
                           left, right, up, down, f1-f12)

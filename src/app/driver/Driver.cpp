@@ -479,6 +479,28 @@ struct Driver::Session {
     expectDelivery(id, PointerPhase::Press, inputRecord(c, "slide"), *o);
   }
 
+  // A held drag: the finger on the slider (pressing its handle first when
+  // none holds it) moves to VALUE and stays down until `release`.
+  void drag(const Command& c) {
+    GameObject* o = pointerTarget(c, "drag");
+    if (!o) return;
+    auto* s = o->getComponent<Slider>();
+    if (!s) fail(c.target + " is not a slider");
+    Vec2 size = widgets->canvasSize();
+    Vec2 to = s->pointFor(static_cast<float>(c.numbers[0]), size);
+    for (auto& [id, finger] : held) {
+      if (finger.object.get() != o) continue;
+      finger.point = to;
+      queuePointer(PointerPhase::Move, to, id);
+      return;
+    }
+    int id = freeFinger();
+    held[id] = {o->ref(), to};
+    queuePointer(PointerPhase::Press, s->pointFor(s->value(), size), id);
+    queuePointer(PointerPhase::Move, to, id);
+    expectDelivery(id, PointerPhase::Press, inputRecord(c, "drag"), *o);
+  }
+
   // Inputs whose frame never came (the script ended first).
   void dropUndelivered() {
     for (PendingInput& p : pendingInputs) {
@@ -694,6 +716,9 @@ struct Driver::Session {
         break;
       case CommandKind::Slide:
         slide(c);
+        break;
+      case CommandKind::Drag:
+        drag(c);
         break;
       case CommandKind::Key:
         engine->input().pendingKeys.insert(KeyCode{c.target});

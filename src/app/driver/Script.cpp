@@ -356,10 +356,11 @@ Command parseLine(std::string_view line, int number) {
                : w == "press" ? CommandKind::Press
                               : CommandKind::Release;
     cmd.target = c.rest("TARGET");
-  } else if (w == "slide") {
-    cmd.kind = CommandKind::Slide;
+  } else if (w == "slide" || w == "drag") {
+    cmd.kind = w == "slide" ? CommandKind::Slide : CommandKind::Drag;
     std::vector<Token> tail;
-    cmd.target = targetBefore(c, c.words(), 1, tail, "slide TARGET VALUE");
+    cmd.target = targetBefore(c, c.words(), 1, tail,
+                              w == "slide" ? "slide TARGET VALUE" : "drag TARGET VALUE");
     cmd.numbers = {ud::number(c, tail[0], "VALUE")};
   } else if (w == "key") {
     cmd.kind = CommandKind::Key;

@@ -25,6 +25,7 @@ enum class CommandKind {
   Press,
   Release,
   Slide,
+  Drag,
   Key,
   Touches,
   Tilt,
