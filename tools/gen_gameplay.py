@@ -1799,4 +1799,9 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    # Run as the module gen_gameplay, the one tools/levels_late.py imports, so
+    # both see one set of definitions.
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import gen_gameplay
+
+    sys.exit(gen_gameplay.main(sys.argv[1:]))
