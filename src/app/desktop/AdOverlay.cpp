@@ -12,36 +12,6 @@ namespace ud::desktop {
 
 namespace {
 
-const char* kVertex = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-const char* kFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uAtlas;
-out vec4 fragColor;
-void main() {
-  vec4 c = vColor * texture(uAtlas, vUv);
-  if (c.w < 0.002) discard;
-  fragColor = c;
-}
-)";
-
-std::uint8_t byte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
 const char* formatTitle(ads::Format f) {
   switch (f) {
     case ads::Format::Interstitial:
@@ -62,27 +32,7 @@ const Vec4 kWhite(1.0f);
 
 }  // namespace
 
-AdOverlay::AdOverlay(std::string assetsDir) : atlas_(std::move(assetsDir)) {
-  program_ = gl::makeProgram("ads", kVertex, kFragment);
-  uScreen_ = gl::uniform(program_, "uScreen");
-  uAtlas_ = gl::uniform(program_, "uAtlas");
-  vao_ = gl::makeVertexArray();
-  vbo_ = gl::makeBuffer();
-  glBindVertexArray(vao_.id());
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
-  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, r)));
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
+AdOverlay::AdOverlay(std::string assetsDir) : atlas_(std::move(assetsDir)), batch_("ads") {}
 
 int AdOverlay::draw(int width, int height) {
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
@@ -93,28 +43,7 @@ int AdOverlay::draw(int width, int height) {
     if (atlas_.generation() == generation) break;
   }
   atlas_.flush();
-  if (vertices_.empty()) return 0;
-
-  glViewport(0, 0, width, height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_.id());
-  glUniform2f(uScreen_, screen.x, screen.y);
-  glUniform1i(uAtlas_, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlas_.texture());
-  glBindVertexArray(vao_.id());
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-               vertices_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  return 1;
+  return batch_.draw(vertices_, width, height, atlas_.texture());
 }
 
 void AdOverlay::build(Vec2 screen) {
@@ -228,7 +157,8 @@ bool AdOverlay::handle(const SDL_Event& e, Vec2 screen) {
 
 void AdOverlay::solid(Box b, Vec4 color) {
   const AtlasRect& w = atlas_.white();
-  const std::uint8_t r = byte(color.x), g = byte(color.y), bl = byte(color.z), a = byte(color.w);
+  const std::uint8_t r = colorByte(color.x), g = colorByte(color.y), bl = colorByte(color.z),
+                     a = colorByte(color.w);
   auto v = [&](float x, float y) { return Vertex{x, y, w.uv0.x, w.uv0.y, r, g, bl, a}; };
   const Vertex p0 = v(b.p0.x, b.p0.y), p1 = v(b.p1.x, b.p0.y), p2 = v(b.p1.x, b.p1.y),
                p3 = v(b.p0.x, b.p1.y);
@@ -254,7 +184,8 @@ void AdOverlay::label(const std::string& text, Vec2 centre, int px, Vec4 color) 
   }
   float x = std::round(centre.x - static_cast<float>(width) * 0.5f);
   const float y = std::round(centre.y - static_cast<float>(font.lineSkip) * 0.5f);
-  const std::uint8_t r = byte(color.x), g = byte(color.y), b = byte(color.z), a = byte(color.w);
+  const std::uint8_t r = colorByte(color.x), g = colorByte(color.y), b = colorByte(color.z),
+                     a = colorByte(color.w);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t ch = static_cast<unsigned char>(text[i]);
     if (i > 0)

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/desktop/Atlas.h"
-#include "app/desktop/Gl.h"
+#include "app/desktop/Batch2D.h"
 #include "platform/math/Math.h"
 
 namespace ud::desktop {
@@ -38,11 +38,7 @@ class AdOverlay {
   bool handle(const SDL_Event& e, Vec2 screen);
 
  private:
-  struct Vertex {
-    float x, y;  // pixels, top-left origin
-    float u, v;
-    std::uint8_t r, g, b, a;
-  };
+  using Vertex = Vertex2D;
   struct Box {
     Vec2 p0{0.0f}, p1{0.0f};  // pixels, top-left and bottom-right
     bool contains(Vec2 p) const { return p.x >= p0.x && p.x <= p1.x && p.y >= p0.y && p.y <= p1.y; }
@@ -59,10 +55,7 @@ class AdOverlay {
   void label(const std::string& text, Vec2 centre, int px, Vec4 color);
 
   Atlas atlas_;
-  gl::Program program_;
-  gl::VertexArray vao_;
-  gl::Buffer vbo_;
-  GLint uScreen_ = -1, uAtlas_ = -1;
+  Batch2D batch_;
   std::vector<Vertex> vertices_;
 
   // What the last draw put where, for taps.

@@ -12,57 +12,6 @@ namespace ud::desktop {
 
 namespace {
 
-const char* kVertex = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aLocal;
-layout(location = 4) in vec4 aShape;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-out vec2 vLocal;
-out vec4 vShape;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  vLocal = aLocal;
-  vShape = aShape;
-  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-const char* kFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec2 vLocal;
-in vec4 vShape;  // half width, half height, corner radius (pixels), shape
-uniform sampler2D uAtlas;
-out vec4 fragColor;
-void main() {
-  vec4 c = vColor * texture(uAtlas, vUv);
-  if (vShape.w > 0.5) {
-    float d;
-    if (vShape.w > 1.5 && vShape.w < 2.5) {
-      vec2 q = vLocal / max(vShape.xy, vec2(1e-3));
-      // A pixel inside the rect, so the edge's soft pixel is never cut off.
-      d = (length(q) - 1.0) * min(vShape.x, vShape.y) + 1.0;
-    } else {
-      float r = vShape.z;
-      vec2 q = abs(vLocal) - vShape.xy + vec2(r);
-      d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    }
-    c.w *= clamp(0.5 - d, 0.0, 1.0);
-  }
-  if (c.w < 0.002) discard;
-  fragColor = c;
-}
-)";
-
-std::uint8_t byte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
 // UTF-8 to code points; a malformed byte reads as U+FFFD.
 std::u32string decode(const std::string& s) {
   std::u32string out;
@@ -97,33 +46,7 @@ constexpr Vec4 kGreyed{0.78f, 0.78f, 0.78f, 0.5f};
 
 }  // namespace
 
-UiRenderer::UiRenderer(std::string assetsDir) : atlas_(std::move(assetsDir)) {
-  program_ = gl::makeProgram("widgets", kVertex, kFragment);
-  uScreen_ = gl::uniform(program_, "uScreen");
-  uAtlas_ = gl::uniform(program_, "uAtlas");
-  vao_ = gl::makeVertexArray();
-  vbo_ = gl::makeBuffer();
-  glBindVertexArray(vao_.id());
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
-  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, lx)));
-  glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(Vertex, hw)));
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
+UiRenderer::UiRenderer(std::string assetsDir) : atlas_(std::move(assetsDir)), batch_("widgets") {}
 
 Vec2 UiRenderer::toPixels(Vec2 p) const {
   return canvasToScreen(p, screen_);
@@ -150,28 +73,7 @@ int UiRenderer::draw(const Engine& engine, int width, int height, const GameObje
       solid({p1.x - t, p0.y}, p1, ring, 0.0f, 0.0f);
     }
   atlas_.flush();
-  if (vertices_.empty()) return 0;
-
-  glViewport(0, 0, width, height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_.id());
-  glUniform2f(uScreen_, screen_.x, screen_.y);
-  glUniform1i(uAtlas_, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlas_.texture());
-  glBindVertexArray(vao_.id());
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-               vertices_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  return 1;
+  return batch_.draw(vertices_, width, height, atlas_.texture());
 }
 
 void UiRenderer::build(const Engine& engine) {
@@ -222,10 +124,10 @@ void UiRenderer::solid(Vec2 p0, Vec2 p1, Vec4 color, float shape, float radius) 
                   y,
                   w.uv0.x,
                   w.uv0.y,
-                  byte(color.x),
-                  byte(color.y),
-                  byte(color.z),
-                  byte(color.w),
+                  colorByte(color.x),
+                  colorByte(color.y),
+                  colorByte(color.z),
+                  colorByte(color.w),
                   x - centre.x,
                   y - centre.y,
                   half.x,
@@ -260,7 +162,8 @@ void UiRenderer::image(const Image& img, const CanvasRect& rect, Vec4 tint) {
       pic = *r;
     }
   }
-  const std::uint8_t cr = byte(color.x), cg = byte(color.y), cb = byte(color.z), ca = byte(color.w);
+  const std::uint8_t cr = colorByte(color.x), cg = colorByte(color.y), cb = colorByte(color.z),
+                     ca = colorByte(color.w);
   // A vertex at pixel p, its texture place by where p lies in the rect.
   auto at = [&](Vec2 p) {
     const Vec2 t = (p - p0) / glm::max(p1 - p0, Vec2(1e-4f));
@@ -426,7 +329,8 @@ void UiRenderer::text(const Text& t, const CanvasRect& rect, Vec4 tint) {
     start = nl + 1;
   }
 
-  const std::uint8_t cr = byte(color.x), cg = byte(color.y), cb = byte(color.z), ca = byte(color.w);
+  const std::uint8_t cr = colorByte(color.x), cg = colorByte(color.y), cb = colorByte(color.z),
+                     ca = colorByte(color.w);
   const float total = static_cast<float>(font.lineSkip) * static_cast<float>(lines.size());
   float y = std::round((p0.y + p1.y) * 0.5f - total * 0.5f);
   for (const Line& line : lines) {

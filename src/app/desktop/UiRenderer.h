@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/desktop/Atlas.h"
-#include "app/desktop/Gl.h"
+#include "app/desktop/Batch2D.h"
 #include "platform/math/Math.h"
 
 namespace ud {
@@ -43,15 +43,7 @@ class UiRenderer {
   int draw(const Engine& engine, int width, int height, const GameObject* focus = nullptr);
 
  private:
-  struct Vertex {
-    float x, y;  // pixels, top-left origin
-    float u, v;  // atlas
-    std::uint8_t r, g, b, a;
-    float lx, ly;  // pixels from the rect's centre, for shapes
-    float hw, hh;  // the rect's half size in pixels
-    float radius;  // corner radius in pixels
-    float shape;   // SpriteShape
-  };
+  using Vertex = Vertex2D;
   void build(const Engine& engine);
   void widget(GameObject& o, const CanvasRect& rect);
   void image(const Image& img, const CanvasRect& rect, Vec4 tint);
@@ -63,10 +55,7 @@ class UiRenderer {
   Vec2 toPixels(Vec2 canvasPoint) const;
 
   Atlas atlas_;
-  gl::Program program_;
-  gl::VertexArray vao_;
-  gl::Buffer vbo_;
-  GLint uScreen_ = -1, uAtlas_ = -1;
+  Batch2D batch_;
   std::vector<Vertex> vertices_;
   Vec2 screen_{1.0f};
   float scale_ = 1.0f;  // pixels per canvas unit

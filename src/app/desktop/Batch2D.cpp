@@ -1,0 +1,111 @@
+#include "app/desktop/Batch2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace ud::desktop {
+
+namespace {
+
+const char* kVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vLocal = aLocal;
+  vShape = aShape;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;  // half width, half height, corner radius (pixels), shape
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uAtlas, vUv);
+  if (vShape.w > 0.5) {
+    float d;
+    if (vShape.w > 1.5 && vShape.w < 2.5) {
+      vec2 q = vLocal / max(vShape.xy, vec2(1e-3));
+      // A pixel inside the rect, so the edge's soft pixel is never cut off.
+      d = (length(q) - 1.0) * min(vShape.x, vShape.y) + 1.0;
+    } else {
+      float r = vShape.z;
+      vec2 q = abs(vLocal) - vShape.xy + vec2(r);
+      d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    }
+    c.w *= clamp(0.5 - d, 0.0, 1.0);
+  }
+  if (c.w < 0.002) discard;
+  fragColor = c;
+}
+)";
+
+}  // namespace
+
+std::uint8_t colorByte(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+Batch2D::Batch2D(const char* name) {
+  program_ = gl::makeProgram(name, kVertex, kFragment);
+  uScreen_ = gl::uniform(program_, "uScreen");
+  uAtlas_ = gl::uniform(program_, "uAtlas");
+  vao_ = gl::makeVertexArray();
+  vbo_ = gl::makeBuffer();
+  glBindVertexArray(vao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
+  auto attribute = [&](GLuint index, GLint count, GLenum type, GLboolean normalized,
+                       std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, type, normalized, stride, reinterpret_cast<void*>(offset));
+  };
+  attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex2D, x));
+  attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex2D, u));
+  attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex2D, r));
+  attribute(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex2D, lx));
+  attribute(4, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex2D, hw));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+int Batch2D::draw(const std::vector<Vertex2D>& vertices, int width, int height, GLuint atlas) {
+  if (vertices.empty()) return 0;
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_.id());
+  glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(uAtlas_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas);
+  glBindVertexArray(vao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex2D)),
+               vertices.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  return 1;
+}
+
+}  // namespace ud::desktop
