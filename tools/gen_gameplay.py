@@ -47,6 +47,12 @@ HELIS = [
 ]
 START_HEIGHT = 15.0
 CLIMB_SPEED = 5.0
+# Climb and dive: the up/down slider (-1..1) sets a target pitch of
+# MAX_VERTICAL_TILT * value (negative pitch lifts the nose, so pushing it up
+# climbs); the pitch eases toward it by VERTICAL_TILT_SPEED * dt of the gap
+# each physics step, and the helicopter flies along its nose.
+MAX_VERTICAL_TILT = -20.0
+VERTICAL_TILT_SPEED = 2.0
 TURN_ON_DELAY = 3.0
 # The crash zone around the body (helicopter space): nose to tail fin, skids
 # to mast; the rotor disc is left out so a blade tip does not end the level.
@@ -219,6 +225,23 @@ def rot_y(h, v):
     return (x * c + z * s, y, -x * s + z * c)
 
 
+def rot_x(p, v):
+    """Pitch: a positive angle tips +Z down (+90 takes +Z to -Y)."""
+    c, s = math.cos(math.radians(p)), math.sin(math.radians(p))
+    x, y, z = v
+    return (x, y * c - z * s, y * s + z * c)
+
+
+def rot_hp(h, p, v):
+    """The helicopter's rotation (pitch, heading, no bank) applied to v."""
+    return rot_y(h, rot_x(p, v))
+
+
+def lerp(a, b, t):
+    t = min(max(t, 0.0), 1.0)
+    return a + (b - a) * t
+
+
 def add(a, b):
     return tuple(x + y for x, y in zip(a, b))
 
@@ -250,6 +273,9 @@ class Flight:
         self.obj_heading = heading  # the object's rotation (set at the end of a step)
         self.frame = start_frame  # frames run so far
         self.throttle = 0.0  # the throttle slider
+        self.updown = 0.0  # the up/down slider, -1..1
+        self.pitch = 0.0  # xTargetRot.x
+        self.obj_pitch = 0.0  # the object's pitch (set at the end of a step)
         self.ts = 0.0  # ThrottleSpeed, the ramped throttle
         self.left = self.right = False
         self.engine_on = False
@@ -263,6 +289,7 @@ class Flight:
         self.events = sorted(events)  # (game time, what, value) from the level
         self.pending = []
         self.path = []  # (time, pos, heading) after each physics step
+        self.pitches = []  # the object's pitch after each step (as path)
 
     def steps_until(self, frame):
         return int(math.floor((frame / FPS + 1e-6) / STEP + 1e-9))
@@ -277,6 +304,8 @@ class Flight:
                     self.scheduled.append((t + TURN_ON_DELAY, ("turn_on", None)))
                 elif what == "throttle":
                     self.throttle = value
+                elif what == "updown":
+                    self.updown = value
                 elif what == "left":
                     self.left = value
                 elif what == "right":
@@ -295,7 +324,10 @@ class Flight:
                 if what == "turn_on":
                     self.engine_on = True
                 elif what == "park":
+                    # The park point's rotation: level, the pad's heading
+                    # (xTargetRot keeps its values).
                     self.pos, self.obj_heading = value
+                    self.obj_pitch = 0.0
                 elif what == "throttle":
                     self.throttle = value
                 elif what == "freeze":
@@ -322,14 +354,23 @@ class Flight:
                 self.ts = min(self.ts + dt / self.ramp, v)
             elif self.ts > 0:
                 self.ts -= dt / self.ramp
-            self.pos = add(self.pos, rot_y(self.obj_heading, (0, 0, self.speed * self.ts * dt)))
+            # Move: along the nose as the last step left it.
+            self.pos = add(self.pos, rot_hp(self.obj_heading, self.obj_pitch,
+                                            (0, 0, self.speed * self.ts * dt)))
+            # UpDown: the pitch eases toward the slider's, then the object
+            # takes xTargetRot.
+            u = self.updown
+            target = MAX_VERTICAL_TILT * u if u != 0 else 0.0
+            self.pitch = lerp(self.pitch, target, VERTICAL_TILT_SPEED * dt)
             self.obj_heading = self.heading
+            self.obj_pitch = self.pitch
         self.path.append((t, self.pos, self.obj_heading))
+        self.pitches.append(self.obj_pitch)
         if self.frozen:
             return
-        zc, zh, zy = zone_box(self.pos, self.obj_heading)
+        zone = zone_obb(self.pos, self.obj_heading, self.obj_pitch)
         for pad in self.pads:
-            if pad["armed"] and boxes_overlap(zc, zh, zy, pad["center"], pad["half"], pad["yaw"]):
+            if pad["armed"] and obb_overlap(zone, upright(pad["center"], pad["half"], pad["yaw"])):
                 # The pad holds the helicopter and sets it down 1 s later.
                 pad["armed"] = False
                 self.is_start = False
@@ -337,19 +378,42 @@ class Flight:
                 self.contacts.append((t, pad))
                 self.scheduled.append((t + 1.0, ("park", (pad["park"], pad["park_heading"]))))
 
-    def at(self, t):
-        """The pose after the last physics step at or before game time t."""
-        best = self.path[0]
-        for p in self.path:
-            if p[0] <= t + 1e-9:
-                best = p
+    def index_at(self, t):
+        """Index of the last physics step at or before game time t."""
+        lo, hi = 0, len(self.path) - 1
+        if self.path[0][0] > t + 1e-9:
+            return 0
+        while lo < hi:
+            mid = (lo + hi + 1) // 2
+            if self.path[mid][0] <= t + 1e-9:
+                lo = mid
             else:
-                break
-        return best
+                hi = mid - 1
+        return lo
+
+    def at(self, t):
+        """The pose (time, position, heading) after the last physics step at
+        or before game time t."""
+        return self.path[self.index_at(t)]
+
+    def pitch_at(self, t):
+        return self.pitches[self.index_at(t)]
+
+    def zone_at(self, t):
+        """The crash zone's oriented box at game time t (see zone_obb)."""
+        i = self.index_at(t)
+        return zone_obb(self.path[i][1], self.path[i][2], self.pitches[i])
 
     def zone_center(self, t):
-        _, pos, h = self.at(t)
-        return add(pos, rot_y(h, ZONE_CENTER))
+        i = self.index_at(t)
+        _, pos, h = self.path[i]
+        return add(pos, rot_hp(h, self.pitches[i], ZONE_CENTER))
+
+    def zones(self, after=0.0):
+        """(time, zone box) of every physics step from `after` on."""
+        for i, (t, pos, h) in enumerate(self.path):
+            if t >= after:
+                yield t, zone_obb(pos, h, self.pitches[i])
 
 
 def frames_of(seconds):
@@ -362,6 +426,18 @@ def fly(plan, heli, pos, heading, start_frame=1, pads=(), events=()):
     f = Flight(heli, pos, heading, start_frame, pads, events)
     lines = []
     for cmd, *args in plan:
+        if cmd in ("up", "down"):
+            # hold the climb / dive slider for args[0] seconds, at args[1]
+            # (default full) of its travel; letting go springs it back to 0
+            v = float(args[1]) if len(args) > 1 else 1.0
+            v = v if cmd == "up" else -v
+            f.pending.append(("updown", v))
+            lines.append("drag @UIController.UpDownSlider %s" % fmt(v))
+            f.run_frames(frames_of(args[0]))
+            lines.append("wait %s" % fmt(args[0]))
+            f.pending.append(("updown", 0.0))
+            lines.append("release @UIController.UpDownSlider")
+            continue
         if cmd == "wait":
             f.run_frames(frames_of(args[0]))
             lines.append("wait %s" % fmt(args[0]))
@@ -435,16 +511,61 @@ ZONE_HALF = tuple(s / 2 for s in ZONE_SIZE)
 
 
 def zone_box(pos, heading):
+    """The crash zone flying level: (centre, half sizes, heading)."""
     return add(pos, rot_y(heading, ZONE_CENTER)), ZONE_HALF, heading
 
 
+# Oriented boxes: (centre, half sizes, three unit axes). The crash zone
+# pitches with the helicopter, so its tests against the level's upright
+# boxes are full 3D ones (separating axes), as the engine's.
+
+
+def upright(center, half, yaw):
+    axes = (rot_y(yaw, (1, 0, 0)), (0.0, 1.0, 0.0), rot_y(yaw, (0, 0, 1)))
+    return tuple(center), tuple(half), axes
+
+
+def zone_obb(pos, heading, pitch=0.0):
+    axes = tuple(rot_hp(heading, pitch, a) for a in ((1, 0, 0), (0, 1, 0), (0, 0, 1)))
+    return add(pos, rot_hp(heading, pitch, ZONE_CENTER)), ZONE_HALF, axes
+
+
+def _dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def obb_overlap(a, b):
+    """Whether two oriented boxes overlap (touching counts, as in the game)."""
+    ca, ha, xa = a
+    cb, hb, xb = b
+    d = sub(cb, ca)
+    tests = list(xa) + list(xb)
+    for u in xa:
+        for v in xb:
+            w = _cross(u, v)
+            if _dot(w, w) > 1e-12:
+                tests.append(w)
+    for ax in tests:
+        ra = sum(h * abs(_dot(u, ax)) for h, u in zip(ha, xa))
+        rb = sum(h * abs(_dot(u, ax)) for h, u in zip(hb, xb))
+        if abs(_dot(d, ax)) > ra + rb + 1e-9:
+            return False
+    return True
+
+
 def first_contact(flight, center, half, yaw, after=0.0):
-    """Game time of the first physics step whose crash zone overlaps the box."""
-    for t, pos, h in flight.path:
-        if t < after:
+    """Game time of the first physics step whose crash zone overlaps the
+    upright box (centre, half sizes, heading)."""
+    box = upright(center, half, yaw)
+    reach = math.sqrt(_dot(half, half)) + 4.0
+    for t, zone in flight.zones(after):
+        if math.dist(zone[0], box[0]) > reach:
             continue
-        zc, zh, zy = zone_box(pos, h)
-        if boxes_overlap(zc, zh, zy, center, half, yaw):
+        if obb_overlap(zone, box):
             return t
     return None
 
@@ -937,9 +1058,28 @@ PAD_DECK = 0.3  # top of a pad's deck above what it stands on
 SPAWN_Y = PAD_DECK + PAD_CLEARANCE
 
 
+LEVEL_COUNT = 20
+
+# Each level's area of the map: slot -> the (x, z) of its content root. The
+# areas sit 900 units apart; the first nine keep the squares they have always
+# had (the levels that moved to later slots took theirs along), the rest ring
+# them, the outer ones toward the hills at the edge of the map.
+AREAS = {
+    1: (-900, -1200), 2: (0, -1200), 3: (900, -1200),
+    4: (-900, -300), 5: (0, -300), 11: (900, -300),
+    12: (-900, 600), 17: (0, 600), 18: (900, 600),
+    6: (-1800, -1200), 7: (-1800, -300), 8: (-1800, 600),
+    9: (1800, -1200), 10: (1800, -300), 13: (1800, 600),
+    14: (-1800, 1500), 15: (-900, 1500), 16: (0, 1500), 19: (900, 1500), 20: (1800, 1500),
+}
+
+
 def zone_origin(n):
-    col, row = (n - 1) % 3, (n - 1) // 3
-    return ((col - 1) * 900.0, 0.0, (row - 1) * 900.0 - 300.0)
+    """The world position of level n's content root (its area of the map)."""
+    if n not in AREAS:
+        raise SystemExit("level %r has no area of the map (slots 1..%d)" % (n, LEVEL_COUNT))
+    x, z = AREAS[n]
+    return (float(x), 0.0, float(z))
 
 
 def fuel_ticks(starts, end):
@@ -975,6 +1115,7 @@ class Level:
         self.pads = []  # the pads, in the order they are reached
         self.pad_extra = 0.0
         self.tutorial = False
+        self.stand_in = False  # a placeholder until the slot's own level lands
 
     def path(self):
         return "LevelManager/Level%d" % self.n
@@ -1085,13 +1226,13 @@ def building_under(level, name, kind, center_xz, size=None, yaw=0.0):
 
 
 def crash_check(level, boxes_world, after=0.0):
-    """Game time at which the flight's zone first meets one of the boxes."""
-    for t, pos, h in level.flight.path:
-        if t < after:
-            continue
-        zc, zh, zy = zone_box(pos, h)
-        for c, half, yaw in boxes_world:
-            if boxes_overlap(zc, zh, zy, c, half, yaw):
+    """Game time at which the flight's crash zone first meets one of the
+    upright boxes [(centre, half sizes, heading)], or None: a route must keep
+    clear of everything tagged Ground or Building."""
+    boxes = [(upright(c, half, yaw), math.sqrt(_dot(half, half)) + 4.0) for c, half, yaw in boxes_world]
+    for t, zone in level.flight.zones(after):
+        for box, reach in boxes:
+            if math.dist(zone[0], box[0]) <= reach and obb_overlap(zone, box):
                 return t
     return None
 
@@ -1112,8 +1253,8 @@ def start_pad(level):
     level.children.append(inst("pad", name="StartPad", position=on_ground(level.spawn), rotation=(0, level.heading, 0)))
 
 
-def level1():
-    lv = Level(1, "Tutorial", "Flight school: start the engine, speed up and fly through every ring.")
+def level1(n=1):
+    lv = Level(n, "Tutorial", "Flight school: start the engine, speed up and fly through every ring.")
     lv.tutorial = True
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start", "click @Tutorial.EngineStart"), ("wait", 7.5),
@@ -1153,8 +1294,8 @@ def level1():
     return lv
 
 
-def level2():
-    lv = Level(2, "Ring course", "Fly the ring course: collect all nine rings and reach the finish.")
+def level2(n=2):
+    lv = Level(n, "Ring course", "Fly the ring course: collect all nine rings and reach the finish.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 6),
                ("right", 1.64), ("wait", 3.5), ("left", 1.64), ("wait", 3.5), ("left", 1.64), ("wait", 3.5),
@@ -1221,8 +1362,8 @@ def pad_level_win(lv, pads, boxes, start, extra=0.0):
     return last
 
 
-def level3():
-    lv = Level(3, "Rooftop landing", "Land on the landing pad on the warehouse roof.")
+def level3(n=3):
+    lv = Level(n, "Rooftop landing", "Land on the landing pad on the warehouse roof.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
                ("left", 0.81), ("wait", 7), ("right", 0.81), ("wait", 12)]
@@ -1236,8 +1377,8 @@ def level3():
     return lv
 
 
-def level4():
-    lv = Level(4, "Cargo run", "Pick up the cargo at the depot pad, then deliver it to the hospital roof.")
+def level4(n=4):
+    lv = Level(n, "Cargo run", "Pick up the cargo at the depot pad, then deliver it to the hospital roof.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 22),
                ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3), ("right", 1.62), ("wait", 14)]
@@ -1266,8 +1407,8 @@ def cutscene_cam(lv, look_local, offset=(14, 6, 18)):
     return camera_node("CutsceneCam", p, look_local, active=True)
 
 
-def level5():
-    lv = Level(5, "Checkpoint chase", "Follow the arrow through the checkpoints and collect all the rings.")
+def level5(n=5):
+    lv = Level(n, "Checkpoint chase", "Follow the arrow through the checkpoints and collect all the rings.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
                ("right", 0.81), ("wait", 5), ("left", 1.62), ("wait", 5), ("right", 0.81), ("wait", 5),
@@ -1305,8 +1446,8 @@ def level5():
     return lv
 
 
-def level6():
-    lv = Level(6, "Flood rescue", "Carry the rescue cage to the family waiting on the flooded warehouse roof.")
+def cage_rescue(n=11):
+    lv = Level(n, "Flood rescue", "Carry the rescue cage to the family waiting on the flooded warehouse roof.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 5),
                ("right", 1.08), ("wait", 14)]
@@ -1332,8 +1473,8 @@ def level6():
 VICTIM_START = 10.0  # how far to the helicopter's right the victims wait
 
 
-def level7():
-    lv = Level(7, "Boarding", "Wait for the survivors to board the cage, then fly them to the hospital.",
+def boarding(n=12):
+    lv = Level(n, "Boarding", "Wait for the survivors to board the cage, then fly them to the hospital.",
                spawn_y=CAGE_PARK)
     lv.plan = [CLOSE_BRIEFING, ("wait", 11), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
                ("left", 1.62), ("wait", 12)]
@@ -1363,8 +1504,8 @@ def level7():
     return lv
 
 
-def level8():
-    lv = Level(8, "Fire fighter", "The tower block is on fire: carry the water tank to the fire marker.")
+def fire_fighter(n=17):
+    lv = Level(n, "Fire fighter", "The tower block is on fire: carry the water tank to the fire marker.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 6),
                ("right", 1.62), ("wait", 14)]
@@ -1399,8 +1540,8 @@ def level8():
     return lv
 
 
-def level9():
-    lv = Level(9, "Demolition", "Fly to the quarry pad and watch the old mill come down.")
+def demolition(n=18):
+    lv = Level(n, "Demolition", "Fly to the quarry pad and watch the old mill come down.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
                ("right", 1.62), ("wait", 5), ("left", 1.62), ("wait", 4), ("left", 1.62), ("wait", 4),
@@ -1706,11 +1847,57 @@ def diagnostics():
     return node("Diagnostics", components=[comp("ShowFPS", showFPS=False, tapCount=3, txtFPS="Canvas/txtFPS")])
 
 
-LEVEL_BUILDERS = [level1, level2, level3, level4, level5, level6, level7, level8, level9]
+# slot -> builder. A builder takes the slot number (or nothing) and returns
+# its Level, built with Level(slot, ...). The slots of LATE_SLOTS come from
+# tools/levels_late.py (its LATE dict) when it has them; a slot nobody fills
+# gets a stand-in (the ring course rebuilt in that slot's area), so the scene
+# always holds LEVEL_COUNT levels and every per-level list as many entries.
+LEVEL_BUILDERS = {
+    1: level1, 2: level2, 3: level3, 4: level4, 5: level5,
+    11: cage_rescue, 12: boarding, 17: fire_fighter, 18: demolition,
+}
+LATE_SLOTS = (13, 14, 15, 16, 19, 20)
+
+
+def stand_in(n):
+    lv = level2(n)
+    lv.stand_in = True
+    return lv
+
+
+def late_builders():
+    try:
+        import levels_late
+    except ImportError:
+        return {}
+    late = getattr(levels_late, "LATE", {})
+    return {slot: b for slot, b in late.items() if slot in LATE_SLOTS}
+
+
+def call_builder(builder, n):
+    import inspect
+    try:
+        takes_slot = len(inspect.signature(builder).parameters) > 0
+    except (TypeError, ValueError):
+        takes_slot = True
+    lv = builder(n) if takes_slot else builder()
+    if not isinstance(lv, Level) or lv.n != n:
+        raise SystemExit("the builder of level %d returned %r, not Level(%d, ...)" % (n, lv, n))
+    return lv
+
+
+def campaign():
+    """slot -> builder for every slot 1..LEVEL_COUNT."""
+    out = dict(LEVEL_BUILDERS)
+    out.update(late_builders())
+    for n in range(1, LEVEL_COUNT + 1):
+        out.setdefault(n, stand_in)
+    return out
 
 
 def build():
-    levels = [b() for b in LEVEL_BUILDERS]
+    slots = campaign()
+    levels = [call_builder(slots[n], n) for n in range(1, LEVEL_COUNT + 1)]
     objects = [canvas([lv.mission for lv in levels])]
     objects += managers(levels)
     objects += [heli_cam(), world(levels), diagnostics()]
