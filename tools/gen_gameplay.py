@@ -1947,8 +1947,137 @@ def report(levels):
     return ok
 
 
+# ---------------------------------------------------------------------------
+# The campaign's replays (tests/campaign/levelNN.script): a player's session
+# per level, from the splash through the menus into the level and its
+# reference flight, on the data directory the level before left.
+
+CAMPAIGN_DIR = os.path.join(ROOT, "tests", "campaign")
+# The menu road as a player walks it (its frames measured on the headless
+# driver): the flight is then played from the frame a scenario plays it from
+# (after `load GamePlay`, `frames 2`) plus a shift that is a whole number of
+# physics cycles (6 frames = 5 steps), so the helicopter flies exactly the
+# reference flight, only later.
+# The reward the seeded session pays: CompleteReward is picked at random,
+# and with --seed 1 a session that walks the road and flies its level picks
+# 500. A level whose session differs (more random draws on the way) names
+# its own here; None dumps the reward instead of checking it.
+REPLAY_SEED = 1
+REPLAY_REWARD = 500
+REPLAY_REWARDS = {}
+
+
+def road(n, heli_clicks=()):
+    """Script lines from the first frame to GamePlay's start steps: the
+    splash, main menu play, stunt mode, level button n, the shop (optional
+    clicks there, each a line and a wait), shop play, the loading bar."""
+    lines = [
+        "wait 1.1", "expect scene MainMenu", "click Canvas/btnPlay", "wait 1.6",
+        "expect scene ModeSelection", "click Canvas/btnStunt", "wait 1.6",
+        "expect scene LevelSelection", "expect field Canvas/Levels/Level%d:Button.interactable == true" % n,
+        "click Canvas/Levels/Level%d" % n, "wait 1.6", "expect scene HeliSelection",
+    ]
+    extra = 0
+    for line, frames in heli_clicks:
+        lines += [line, "frames %d" % frames]
+        extra += frames
+    # Shop play, clicked after frame 354 + extra + pad, reaches the game in
+    # the next frame; GamePlay's start steps run 182 frames after that. The
+    # pad makes the shift a whole number of physics cycles.
+    pad = (-(535 + extra)) % 6
+    if pad:
+        lines.append("frames %d" % pad)
+    lines += ["click @HeliSelection.Next", "wait 2.1", "expect scene Loading", "frames 57",
+              "expect scene GamePlay", "expect active LevelManager/Level%d true" % n]
+    shift = 535 + extra + pad
+    return lines, shift
+
+
+def replay(lv, coins_before):
+    """The replay of level lv as script text, and the coins after it."""
+    n = lv.n
+    lines = ["# args: --seed %d" % REPLAY_SEED,
+             "# Level %d, %s, as a player plays it: from the splash through the menus" % (n, lv.title),
+             "# (stunt mode, level button %d, the free Sparrow) into the level, then its" % n,
+             "# reference flight (tools/gen_gameplay.py --flight %d) to the reward." % n,
+             "# Written by tools/gen_gameplay.py --replays."]
+    road_lines, shift = road(n)
+    lines += road_lines
+    lines += ["expect store coins %d" % coins_before]
+    lines += lv.lines
+    # Run on to the completion if the flight's last wait ends before it.
+    end_frame = FIRST_FRAME + sum(frames_of(a[0]) for c, *a in lv.plan
+                                  if c in ("wait", "left", "right", "up", "down"))
+    win_frame = int(math.ceil(lv.win_time * FPS)) + 30
+    if win_frame > end_frame:
+        lines.append("frames %d" % (win_frame - end_frame))
+    else:
+        # Held still since the completion: where the flight model left it.
+        x, y, z = lv.world(lv.flight.at(end_frame / FPS)[1])
+        lines.append("expect near HeliManager/Helicopters/Sparrow %s %s %s 0.05" % (r(x), r(y), r(z)))
+    unlock = min(n + 1, LEVEL_COUNT)
+    lines += [
+        "expect field GameManager.isCompleted == true",
+        "expect active Canvas/pnLevelComplete true",
+        "expect event completed_level_%d_of_mode_0" % n,
+        "expect field TolvikHelicopter.isDestroyed == false",
+        "expect no log \"Game Over Fun\"",
+        "expect active Canvas/FuelPanel false",
+        "expect field FuelController.TotalFuel > 15",
+        "expect store levelUnlock %d" % unlock,
+        "expect active Canvas/pnLevelComplete/btnNext %s" % ("true" if n < LEVEL_COUNT else "false"),
+    ]
+    reward = REPLAY_REWARDS.get(n, REPLAY_REWARD)
+    if reward is None:
+        lines += ["dump text Canvas/pnLevelComplete/Reward/txtReward", "dump store"]
+        coins = None
+    else:
+        coins = coins_before + reward
+        lines += ["expect text Canvas/pnLevelComplete/Reward/txtReward %d" % reward,
+                  "expect store coins %d" % coins]
+    # The level-end ads (a medium banner and an interstitial 1.5 s after the
+    # panel) are watched to the end.
+    lines += ["wait 4", "expect log \"HandleAdClosed event received\"", "expect scene GamePlay"]
+    return "\n".join(lines) + "\n", coins
+
+
+def level_buttons():
+    """The level numbers that have a button on the level selection screen."""
+    path = os.path.join(ROOT, "assets", "scenes", "LevelSelection.json")
+    try:
+        with open(path) as f:
+            data = f.read()
+    except OSError:
+        return set()
+    import re
+    return {int(m) for m in re.findall(r'"name": "Level(\d+)"', data)}
+
+
+def write_replays(levels, upto):
+    os.makedirs(CAMPAIGN_DIR, exist_ok=True)
+    buttons = level_buttons()
+    coins = 0
+    for lv in levels[:upto]:
+        if lv.n not in buttons:
+            print("level %d has no button on the level selection screen yet: replays end at %d"
+                  % (lv.n, lv.n - 1))
+            return
+        text_, coins = replay(lv, coins)
+        with open(os.path.join(CAMPAIGN_DIR, "level%02d.script" % lv.n), "w") as f:
+            f.write(text_)
+        if coins is None:
+            print("level %d: reward not known yet; the replays after it are not written" % lv.n)
+            return
+    print("wrote %d replays in %s" % (len(levels[:upto]), os.path.relpath(CAMPAIGN_DIR, ROOT)))
+
+
 def main(argv):
     scene, levels = build()
+    if "--replays" in argv:
+        i = argv.index("--replays")
+        upto = int(argv[i + 1]) if i + 1 < len(argv) and argv[i + 1].isdigit() else LEVEL_COUNT
+        write_replays(levels, upto)
+        return 0
     if "--times" in argv:
         lv = levels[int(argv[argv.index("--times") + 1]) - 1]
         f = lv.flight
