@@ -63,6 +63,107 @@ def tower(lv, name, t, start, dx, dz=0.0, size=(16, 36, 16)):
     return g.building_boxes("block", p, h, size)
 
 
+# Hills: a dome drawn as a flattened sphere, solid as a few stacked boxes
+# that stay inside it (a wing tip over the drawn slope never crashes); the
+# route must keep clear of the drawn dome itself.
+GRASS = [0.34, 0.5, 0.27, 1]
+ROCK = [0.52, 0.47, 0.4, 1]
+HILL_SLABS = ((0.0, 0.4), (0.4, 0.7), (0.7, 0.9))  # of the height
+HILL_CLEARANCE = 1.5
+
+
+def hill(lv, name, center, radius, height, color=GRASS):
+    """A dome hill standing at local `center` (its y is the foot's)."""
+    x, y0, z = center
+    kids = [g.part("Dome", "sphere", (0, 0, 0), (2 * radius, 2 * height, 2 * radius), color)]
+    boxes = []
+    for i, (a, b) in enumerate(HILL_SLABS):
+        half = radius * (1 - b * b) ** 0.5 / 2 ** 0.5
+        c, hh = (a + b) / 2 * height, (b - a) / 2 * height
+        kids.append(g.node("Solid%d" % (i + 1), tag="Ground", position=(0, c, 0),
+                           components=[g.comp("BoxCollider", size=g.rv((2 * half, 2 * hh, 2 * half)))]))
+        boxes.append(((x, y0 + c, z), (half, hh, half), 0.0))
+    lv.children.append(g.node(name, position=center, children=kids))
+    lv.domes.append((center, radius, height))
+    lv.keep_clear.append((x, z))
+    return boxes
+
+
+def mesa(lv, name, center, radius, height):
+    """A flat-topped hill: a rock table on a grassy foot; its top is level
+    at `height` above the foot, for a pad."""
+    x, y0, z = center
+    half = radius / 2 ** 0.5
+    lv.children.append(g.node(name, position=center, children=[
+        g.part("Table", "cylinder", (0, height / 2, 0), (2 * radius, height, 2 * radius), ROCK),
+        g.part("Top", "cylinder", (0, height - 0.05, 0), (2 * radius - 0.4, 0.12, 2 * radius - 0.4), GRASS),
+        g.node("Solid", tag="Ground", position=(0, height / 2, 0),
+               components=[g.comp("BoxCollider", size=g.rv((2 * half, height, 2 * half)))])]))
+    boxes = [((x, y0 + height / 2, z), (half, height / 2, half), 0.0)]
+    foot = hill(lv, name + "Foot", center, radius * 1.5, height * 0.75)
+    lv.cylinders.append((center, radius, height))
+    return boxes + foot
+
+
+def _zone_corners(zone):
+    c, half, axes = zone
+    out = []
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            for sz in (-1, 1):
+                out.append(tuple(c[k] + sx * half[0] * axes[0][k] + sy * half[1] * axes[1][k]
+                                 + sz * half[2] * axes[2][k] for k in range(3)))
+    return out
+
+
+def terrain_check(lv, after=0.0, until=None):
+    """The first time the crash zone comes within HILL_CLEARANCE of a drawn
+    hill (dome or table) between `after` and `until`, or None."""
+    for t, zone in lv.flight.zones(after):
+        if until is not None and t > until:
+            break
+        for p in _zone_corners(zone):
+            for (x, y0, z), r, h in lv.domes:
+                d2 = ((p[0] - x) ** 2 + (p[2] - z) ** 2) / (r * r)
+                if d2 < 1 and p[1] - y0 < h * (1 - d2) ** 0.5 + HILL_CLEARANCE:
+                    return t
+            for (x, y0, z), r, h in lv.cylinders:
+                if (p[0] - x) ** 2 + (p[2] - z) ** 2 < r * r and p[1] - y0 < h + HILL_CLEARANCE:
+                    return t
+    return None
+
+
+def checkpoints(lv, times, start, height=None):
+    """A checkpoint where the route is at each time: standing on the ground,
+    or lifted so the route passes through the middle of its column when it
+    flies higher than the column reaches."""
+    f = lv.flight
+    items, columns = [], []
+    for i, t in enumerate(times):
+        c = f.zone_center(start + t)
+        base = 0.0 if c[1] < g.CHECKPOINT_COLUMN[1] - 10 else c[1] - g.CHECKPOINT_COLUMN[1] / 2
+        h = f.at(start + t)[2]
+        items.append(g.inst("checkpoint", name="CP%d" % (i + 1), position=(c[0], base, c[2]),
+                            rotation=(0, h, 0)))
+        columns.append(((c[0], base + g.CHECKPOINT_COLUMN[1] / 2, c[2]),
+                        tuple(x / 2 for x in g.CHECKPOINT_COLUMN), h))
+    lv.children.append(g.node("Checkpoints", children=items))
+    return ["%s/Checkpoints/CP%d" % (lv.path(), i + 1) for i in range(len(times))], columns
+
+
+def checkpoints_passed(lv, columns):
+    after = 0.0
+    times = []
+    for i, (c, half, yaw) in enumerate(columns):
+        t = g.first_contact(lv.flight, c, half, yaw, after)
+        lv.check(t is not None, "checkpoint %d is passed" % (i + 1))
+        if t is None:
+            return None
+        times.append(t)
+        after = t
+    return times
+
+
 def cutscene_task(lv, name, message, dest, reset=2.0):
     """A briefing between two flights: shown by a pad as its next task, it
     types the message, fades, offers the start button and shows `dest`."""
@@ -281,4 +382,65 @@ def level16(n=16):
     return lv
 
 
-LATE = {13: level13, 15: level15, 16: level16}
+# ---------------------------------------------------------------------------
+# 14: a climb over the hills, checkpoint to checkpoint, to a hilltop pad
+
+
+def level14(n=14):
+    lv = g.Level(n, "Hill climb",
+                 "Follow the arrow over and between the hills through every checkpoint, then land "
+                 "on the pad on the hilltop.")
+    lv.domes, lv.cylinders = [], []
+    g.start_pad(lv)
+    lv.plan = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
+               ("up", 1.5), ("wait", 3), ("right", 0.81), ("down", 1.0), ("wait", 2), ("left", 1.62),
+               ("up", 1.2), ("wait", 3), ("right", 0.81), ("wait", 1), ("down", 0.8), ("wait", 2),
+               ("up", 2.0), ("wait", 8)]
+    f = lv.fly()
+    s = f.starts[0]
+    lv.check(s >= 9.0, "the start comes after the briefing cutscene and its fade")
+    boxes = []
+
+    def under(t, dy, radius, height, dx=0.0, dz=0.0):
+        # a hill centred on (or beside) the route at time t
+        p, _ = side_of(lv, t, s, dx, dz)
+        return p
+
+    # Over the first hill, between two, over a ridge, between two more, and
+    # up to the table hill.
+    boxes += hill(lv, "Hill1", under(14.5, 0, 0, 0), 42, 16)
+    boxes += hill(lv, "Hill2", under(18, 0, 0, 0, dx=-36), 28, 30)
+    boxes += hill(lv, "Hill3", under(18, 0, 0, 0, dx=36), 30, 26)
+    boxes += hill(lv, "Ridge", under(23.5, 0, 0, 0), 40, 18)
+    boxes += hill(lv, "Hill5", under(28.5, 0, 0, 0, dx=-34), 26, 32)
+    boxes += hill(lv, "Hill6", under(28.5, 0, 0, 0, dx=34), 28, 28)
+    table, _ = side_of(lv, 36.5, s, 0)
+    top = 24.0
+    boxes += mesa(lv, "TableHill", table, 24, top)
+    cps, columns = checkpoints(lv, [13.5, 18.5, 23.5, 28.5, 33.0], s)
+    # The pad is in sight from the start, the goal on the hilltop.
+    pad, sim = g.pad_at(lv, "HilltopPad", 36.5, s, on=top)
+    pad["position"] = g.rv((table[0], top, table[2]))
+    sim["center"] = (table[0], sim["center"][1], table[2])
+    sim["park"] = (table[0], sim["park"][1], table[2])
+    lv.children += [pad, g.node("Cutscene", active=False, components=[g.comp(
+        "CutsceneMechanism", resetDelay=2, DestPoint="HeliCam/GuideArrow",
+        message="Climb over the hills: follow the arrow through every checkpoint to the hilltop.")],
+        children=[g.cutscene_cam(lv, (0, 3, 0))])]
+    lv.components = [
+        g.comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene"),
+        g.comp("CheckpointController", CheckpointsList=cps, Arrow="HeliCam/GuideArrow"),
+    ]
+    g.pad_level_win(lv, [sim], boxes, s)
+    passed = checkpoints_passed(lv, columns)
+    if passed and lv.pads and lv.flight.contacts:
+        lv.check(passed[-1] < lv.flight.contacts[0][0], "the checkpoints come before the hilltop pad")
+    landed = lv.flight.contacts[-1][0] if lv.flight.contacts else None
+    hit = terrain_check(lv, s, landed)
+    lv.check(hit is None, "the route keeps clear of the drawn hills (close at %s)" % hit)
+    lv.notes["checkpoints"] = passed
+    lv.keep_clear.append((sim["center"][0], sim["center"][2]))
+    return lv
+
+
+LATE = {13: level13, 14: level14, 15: level15, 16: level16}
