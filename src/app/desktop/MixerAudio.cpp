@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "platform/log/Log.h"
 
@@ -41,6 +43,18 @@ class QuietStderr {
 int mixVolume(float v) {
   return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
+
+// Runs on the mixing thread: `stream` holds the chunk's own samples for this
+// part of the mix; they are replaced by what the voice reads at its pitch.
+void SDLCALL readAtPitch(int, void* stream, int len, void* udata) {
+  auto& ch = *static_cast<MixerAudio::Channel*>(udata);
+  const std::span<const std::int16_t> clip(reinterpret_cast<const std::int16_t*>(ch.chunk->abuf),
+                                           ch.chunk->alen / sizeof(std::int16_t));
+  const std::span<std::int16_t> out(static_cast<std::int16_t*>(stream),
+                                    static_cast<std::size_t>(len) / sizeof(std::int16_t));
+  resample(clip, ch.channels, ch.loop, ch.pitch.load(std::memory_order_relaxed), ch.read, out);
+  if (ch.read.finished) ch.finished.store(true, std::memory_order_release);
+}
 }  // namespace
 
 MixerAudio::MixerAudio(std::string soundsDir) : soundsDir_(std::move(soundsDir)) {
@@ -59,6 +73,14 @@ MixerAudio::MixerAudio(std::string soundsDir) : soundsDir_(std::move(soundsDir))
     return;
   }
   open_ = true;
+  int frequency = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_S16SYS) {
+    pitched_ = true;
+    deviceChannels_ = channels;
+  } else {
+    logError("audio: the device does not take 16-bit samples; every clip plays at its own pitch");
+  }
   owner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kStartChannels)), kNoVoice);
 }
 
@@ -97,24 +119,50 @@ int MixerAudio::channelOf(VoiceId voice) const {
   return -1;
 }
 
-VoiceId MixerAudio::play(const std::string& clip, bool loop, float volume) {
+int MixerAudio::freeChannel() {
+  for (std::size_t ch = 0; ch < owner_.size(); ++ch)
+    if (owner_[ch] == kNoVoice && !Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+  if (static_cast<int>(owner_.size()) >= kMaxChannels) return -1;
+  const std::size_t before = owner_.size();
+  owner_.resize(static_cast<std::size_t>(Mix_AllocateChannels(
+                    std::min(kMaxChannels, static_cast<int>(owner_.size()) * 2))),
+                kNoVoice);
+  return owner_.size() > before ? static_cast<int>(before) : -1;
+}
+
+VoiceId MixerAudio::play(const std::string& clip, bool loop, float volume, float pitch) {
   if (!open_) return kNoVoice;
   Mix_Chunk* c = chunk(clip);
   if (!c) return kNoVoice;
-  int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-  if (ch < 0 && static_cast<int>(owner_.size()) < kMaxChannels) {
-    owner_.resize(static_cast<std::size_t>(Mix_AllocateChannels(
-                      std::min(kMaxChannels, static_cast<int>(owner_.size()) * 2))),
-                  kNoVoice);
-    ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-  }
+  const int ch = freeChannel();
   if (ch < 0) return kNoVoice;  // every channel busy: this sound is dropped
-  if (static_cast<std::size_t>(ch) >= owner_.size())
-    owner_.resize(static_cast<std::size_t>(ch) + 1);
+  const auto at = static_cast<std::size_t>(ch);
+  // The effect is put on the silent channel before it starts, so it reads
+  // from the first sample; the mixer loops the chunk and the effect decides
+  // where a clip played once ends.
+  bool viaEffect = false;
+  if (pitched_) {
+    if (channels_.size() <= at) channels_.resize(at + 1);
+    if (!channels_[at]) channels_[at] = std::make_unique<Channel>();
+    Channel& state = *channels_[at];
+    state.chunk = c;
+    state.channels = deviceChannels_;
+    state.loop = loop;
+    state.read = ResampleState{0.0, pitch, false};
+    state.pitch.store(pitch);
+    state.finished.store(false);
+    viaEffect = Mix_RegisterEffect(ch, readAtPitch, nullptr, &state) != 0;
+    if (!viaEffect)
+      logError(std::string("audio: cannot set the pitch of a channel: ") + Mix_GetError());
+  }
   Mix_Volume(ch, mixVolume(volume));
+  if (Mix_PlayChannel(ch, c, viaEffect || loop ? -1 : 0) < 0) {
+    Mix_UnregisterAllEffects(ch);
+    return kNoVoice;
+  }
   if (paused_ || background_) Mix_Pause(ch);
   const VoiceId id = next_++;
-  owner_[static_cast<std::size_t>(ch)] = id;
+  owner_[at] = id;
   return id;
 }
 
@@ -130,9 +178,19 @@ void MixerAudio::setVolume(VoiceId voice, float volume) {
   if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
 }
 
+void MixerAudio::setPitch(VoiceId voice, float pitch) {
+  const int ch = channelOf(voice);
+  const auto at = static_cast<std::size_t>(ch);
+  if (ch >= 0 && at < channels_.size() && channels_[at])
+    channels_[at]->pitch.store(pitch, std::memory_order_relaxed);
+}
+
 bool MixerAudio::playing(VoiceId voice) const {
   const int ch = channelOf(voice);
-  return ch >= 0 && Mix_Playing(ch) != 0;  // a paused channel still counts
+  if (ch < 0 || Mix_Playing(ch) == 0) return false;  // a paused channel still counts
+  const auto at = static_cast<std::size_t>(ch);
+  return !(at < channels_.size() && channels_[at] &&
+           channels_[at]->finished.load(std::memory_order_acquire));
 }
 
 void MixerAudio::setPaused(bool paused) {
@@ -156,8 +214,14 @@ void MixerAudio::applyPause() {
 void MixerAudio::update(double) {
   // Finished channels free their voice, so a reused channel is never
   // mistaken for the voice that played on it before.
-  for (std::size_t ch = 0; ch < owner_.size(); ++ch)
-    if (owner_[ch] != kNoVoice && !Mix_Playing(static_cast<int>(ch))) owner_[ch] = kNoVoice;
+  // A clip read to its end by the effect is halted here, on the main thread.
+  for (std::size_t ch = 0; ch < owner_.size(); ++ch) {
+    if (owner_[ch] == kNoVoice) continue;
+    if (!playing(owner_[ch])) {
+      Mix_HaltChannel(static_cast<int>(ch));
+      owner_[ch] = kNoVoice;
+    }
+  }
 }
 
 }  // namespace ud::desktop

@@ -1,6 +1,12 @@
 // The engine's audio backend on SDL_mixer: each voice is a mixer channel
 // playing a clip loaded once from assets/sounds/NAME.wav (or .ogg).
 //
+// SDL_mixer has no playback rate of its own, so every voice reads its clip
+// through a channel effect (Resample.h): the mixer plays the chunk looped,
+// and the effect writes the channel's output from its own position at the
+// voice's pitch; a clip played once ends when the effect has read it all.
+// At pitch 1 the effect hands on the recorded samples unchanged.
+//
 // Without a sound device (no card, SDL_AUDIODRIVER unset on a server) it
 // writes one error line and every play returns no voice: the game goes on
 // silent. The front end also holds every voice while the window is in the
@@ -9,11 +15,14 @@
 
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/Resample.h"
 
 namespace ud::desktop {
 
@@ -26,9 +35,10 @@ class MixerAudio : public AudioBackend {
 
   bool hasDevice() const { return open_; }
 
-  VoiceId play(const std::string& clip, bool loop, float volume) override;
+  VoiceId play(const std::string& clip, bool loop, float volume, float pitch) override;
   void stop(VoiceId voice) override;
   void setVolume(VoiceId voice, float volume) override;
+  void setPitch(VoiceId voice, float pitch) override;
   bool playing(VoiceId voice) const override;
   void setPaused(bool paused) override;
   void update(double elapsedSeconds) override;
@@ -36,18 +46,34 @@ class MixerAudio : public AudioBackend {
   // The window went to the background (true) or came back.
   void setBackground(bool background);
 
+  // What the effect of one channel reads. The main thread fills it while the
+  // channel is silent, before the effect is registered; after that the
+  // mixing thread owns `read`, and `pitch` and `finished` cross between them.
+  struct Channel {
+    Mix_Chunk* chunk = nullptr;
+    int channels = 2;
+    bool loop = false;
+    ResampleState read;
+    std::atomic<float> pitch{1.0f};
+    std::atomic<bool> finished{false};
+  };
+
  private:
   Mix_Chunk* chunk(const std::string& clip);
   void applyPause();
   int channelOf(VoiceId voice) const;
+  int freeChannel();
 
   std::string soundsDir_;
   bool open_ = false;
   bool paused_ = false;
   bool background_ = false;
+  bool pitched_ = false;  // the device takes 16-bit samples: voices read through the effect
+  int deviceChannels_ = 2;
   VoiceId next_ = 1;
-  std::map<std::string, Mix_Chunk*> chunks_;  // nullptr: known missing
-  std::vector<VoiceId> owner_;                // by channel
+  std::map<std::string, Mix_Chunk*> chunks_;        // nullptr: known missing
+  std::vector<VoiceId> owner_;                      // by channel
+  std::vector<std::unique_ptr<Channel>> channels_;  // by channel; never moves while mixed
 };
 
 }  // namespace ud::desktop

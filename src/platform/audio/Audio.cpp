@@ -1,12 +1,17 @@
 #include "platform/audio/Audio.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/log/Log.h"
+#include "platform/math/Text.h"
 
 namespace ud {
 
 void AudioSource::describe(ClassBuilder<AudioSource>& c) {
   c.field("clip", &AudioSource::clip);
   c.field("volume", &AudioSource::volume);
+  c.field("pitch", &AudioSource::pitch);
   c.field("mute", &AudioSource::mute);
   c.field("loop", &AudioSource::loop);
   c.field("playOnEnable", &AudioSource::playOnEnable);
@@ -16,7 +21,10 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
   c.op("setClip", &AudioSource::setClipByName);
   c.check([](const AudioSource& s) -> std::string {
     if (!(s.volume >= 0.0f && s.volume <= 1.0f))
-      return "volume " + std::to_string(s.volume) + " is outside 0..1";
+      return "volume " + toText(s.volume) + " is outside 0..1";
+    if (!(s.pitch >= kMinPitch && s.pitch <= kMaxPitch))
+      return "pitch " + toText(s.pitch) + " is outside " + toText(kMinPitch) + ".." +
+             toText(kMaxPitch);
     return "";
   });
 }
@@ -26,6 +34,25 @@ float AudioSource::effectiveVolume(float listenerVolume) const {
   return std::clamp(volume, 0.0f, 1.0f) * std::clamp(listenerVolume, 0.0f, 1.0f);
 }
 
+float AudioSource::effectivePitch() const {
+  if (std::isnan(pitch)) return 1.0f;
+  return std::clamp(pitch, kMinPitch, kMaxPitch);
+}
+
+void AudioSource::sendPitch(AudioBackend& backend) {
+  const float p = effectivePitch();
+  if (p != pitch && !pitchReported_) {
+    pitchReported_ = true;
+    logError("audio: object '" + gameObject().path() + "', AudioSource: pitch " + toText(pitch) +
+             " is outside " + toText(kMinPitch) + ".." + toText(kMaxPitch) + ", playing at " +
+             toText(p));
+  }
+  if (p == sentPitch_) return;
+  sentPitch_ = p;
+  if (main_ != kNoVoice) backend.setPitch(main_, p);
+  for (VoiceId id : oneShots_) backend.setPitch(id, p);
+}
+
 VoiceId AudioSource::start(const std::string& clipName, bool looped) {
   Engine& e = gameObject().engine_ref();
   if (e.tracing()) e.trace({{"kind", "sound"}, {"clip", clipName}});
@@ -33,7 +60,7 @@ VoiceId AudioSource::start(const std::string& clipName, bool looped) {
   if (!backend) return kNoVoice;
   // Bring the voices already playing to the volume the new one starts at.
   refresh(*backend, e.app().listenerVolume);
-  return backend->play(clipName, looped, sentVolume_);
+  return backend->play(clipName, looped, sentVolume_, sentPitch_);
 }
 
 void AudioSource::play() {
@@ -88,6 +115,7 @@ void AudioSource::reap(AudioBackend& backend) {
 
 void AudioSource::refresh(AudioBackend& backend, float listenerVolume) {
   reap(backend);
+  sendPitch(backend);
   float v = effectiveVolume(listenerVolume);
   if (v == sentVolume_) return;
   sentVolume_ = v;

@@ -7,6 +7,13 @@
 // every voice in place. A source that is disabled, or whose object is
 // switched off, stops all its voices and cannot start new ones.
 //
+// Pitch is the playback rate of every voice of the source (1 = as recorded,
+// 2 = an octave up and twice as fast), clamped to kMinPitch..kMaxPitch when it
+// is sent; a change reaches the playing voices at the end of the frame, and
+// the clip goes on from where it was. A scene value outside the range is
+// refused; a value set by code outside it (or not a number) is clamped, with
+// one error line per source.
+//
 // Without a backend (engine().audio() is null) a source still traces and
 // keeps its state, but knows no clip lengths: it counts as playing from
 // play() until stop() or until it is disabled; one-shots are not tracked.
@@ -25,6 +32,7 @@ class AudioSource : public Component {
   UD_COMPONENT(AudioSource)
   ClipName clip;
   float volume = 1.0f;  // 0..1
+  float pitch = 1.0f;   // playback rate, kMinPitch..kMaxPitch
   bool mute = false;
   bool loop = false;
   // Starts the clip whenever the source becomes enabled on an active object.
@@ -46,9 +54,11 @@ class AudioSource : public Component {
 
   // source volume x mute x listener volume, each clamped to 0..1
   float effectiveVolume(float listenerVolume) const;
+  // pitch clamped to kMinPitch..kMaxPitch (1 when it is not a number)
+  float effectivePitch() const;
 
   // Called by AudioSystem each frame: forgets finished voices and sends a
-  // changed effective volume to the backend.
+  // changed effective volume or pitch to the backend.
   void refresh(AudioBackend& backend, float listenerVolume);
 
   void onEnable() override;
@@ -64,12 +74,15 @@ class AudioSource : public Component {
  private:
   VoiceId start(const std::string& clipName, bool looped);
   void stopVoices();
+  void sendPitch(AudioBackend& backend);
   void reap(AudioBackend& backend);
 
   VoiceId main_ = kNoVoice;
   std::vector<VoiceId> oneShots_;
   bool mainPlaying_ = false;  // without a backend: between play() and stop()
   float sentVolume_ = -1.0f;  // last effective volume the voices were given
+  float sentPitch_ = 1.0f;    // last pitch the voices were given
+  bool pitchReported_ = false;
 };
 
 // Joins the frame loop at the end of each frame: hands the listener's pause

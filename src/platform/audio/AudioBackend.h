@@ -4,7 +4,9 @@
 //
 // A backend starts unpaused. Sources combine their own volume, mute and the
 // listener volume before they call in, so a backend only ever sees one
-// effective volume per voice.
+// effective volume per voice. Pitch is a playback rate per voice: 1 plays the
+// clip as recorded, 2 an octave up and twice as fast; sources clamp it to
+// kMinPitch..kMaxPitch before they call in.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,8 @@ namespace ud {
 
 using VoiceId = std::uint32_t;
 inline constexpr VoiceId kNoVoice = 0;
+inline constexpr float kMinPitch = 0.25f;
+inline constexpr float kMaxPitch = 3.0f;
 
 class AudioBackend {
  public:
@@ -21,12 +25,14 @@ class AudioBackend {
   // Starts `clip` (a name under assets/sounds, without extension) and returns
   // a voice, or kNoVoice when the clip is unknown or there is no device. A
   // voice started while the listener is paused starts held.
-  virtual VoiceId play(const std::string& clip, bool loop, float volume) = 0;
+  virtual VoiceId play(const std::string& clip, bool loop, float volume, float pitch) = 0;
   // Stopping an unknown or finished voice does nothing.
   virtual void stop(VoiceId voice) = 0;
   // Effective volume 0..1 of a voice (source volume, mute, listener volume
   // already combined by the caller).
   virtual void setVolume(VoiceId voice, float volume) = 0;
+  // Playback rate of a voice from now on; the clip goes on from where it is.
+  virtual void setPitch(VoiceId voice, float pitch) = 0;
   // False once a voice has finished or was stopped (or was never started).
   virtual bool playing(VoiceId voice) const = 0;
   // Listener pause: every voice holds its place and is silent.

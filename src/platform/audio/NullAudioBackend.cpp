@@ -2,14 +2,14 @@
 
 namespace ud {
 
-VoiceId NullAudioBackend::play(const std::string& clip, bool loop, float volume) {
+VoiceId NullAudioBackend::play(const std::string& clip, bool loop, float volume, float pitch) {
   VoiceId id = nextVoice_++;
   if (nextVoice_ == kNoVoice) ++nextVoice_;  // wrapped after four billion sounds
   auto length = clipSeconds_.find(clip);
-  Voice v{clip, loop, volume, 0.0,
-          length != clipSeconds_.end() ? length->second : kDefaultClipSeconds};
+  Voice v{clip,  loop, volume,
+          pitch, 0.0,  length != clipSeconds_.end() ? length->second : kDefaultClipSeconds};
   voices_[id] = v;
-  calls_.push_back({CallKind::Play, id, clip, loop, volume, false});
+  calls_.push_back({CallKind::Play, id, clip, loop, volume, false, pitch});
   return id;
 }
 
@@ -24,6 +24,12 @@ void NullAudioBackend::setVolume(VoiceId voice, float volume) {
   if (it != voices_.end()) it->second.volume = volume;
 }
 
+void NullAudioBackend::setPitch(VoiceId voice, float pitch) {
+  calls_.push_back({CallKind::Pitch, voice, {}, false, 0.0f, false, pitch});
+  auto it = voices_.find(voice);
+  if (it != voices_.end()) it->second.pitch = pitch;
+}
+
 void NullAudioBackend::setPaused(bool paused) {
   calls_.push_back({CallKind::Pause, kNoVoice, {}, false, 0.0f, paused});
   paused_ = paused;
@@ -33,7 +39,7 @@ void NullAudioBackend::update(double elapsedSeconds) {
   if (paused_) return;
   for (auto it = voices_.begin(); it != voices_.end();) {
     Voice& v = it->second;
-    v.elapsed += elapsedSeconds;
+    v.elapsed += elapsedSeconds * v.pitch;
     if (!v.loop && v.elapsed >= v.length) {
       it = voices_.erase(it);
     } else {

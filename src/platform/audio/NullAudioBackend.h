@@ -6,6 +6,8 @@
 // kDefaultClipSeconds when played once. A looping voice never ends by
 // itself. Voice clocks advance by the time passed to update(), and not at
 // all while paused. A length of 0 or less ends the voice at the next update.
+// Pitch is recorded, and a voice's clock runs at its pitch (a clip played at
+// pitch 2 ends in half its length), as a real device plays it.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,7 @@ class NullAudioBackend : public AudioBackend {
  public:
   static constexpr double kDefaultClipSeconds = 1.0;
 
-  enum class CallKind { Play, Stop, Volume, Pause };
+  enum class CallKind { Play, Stop, Volume, Pitch, Pause };
   struct Call {
     CallKind kind;
     VoiceId voice = kNoVoice;  // Play: the voice handed out
@@ -29,12 +31,14 @@ class NullAudioBackend : public AudioBackend {
     bool loop = false;         // Play only
     float volume = 0.0f;       // Play and Volume
     bool paused = false;       // Pause only
+    float pitch = 1.0f;        // Play and Pitch
   };
   struct Voice {
     std::string clip;
     bool loop = false;
     float volume = 0.0f;
-    double elapsed = 0.0;  // seconds played so far
+    float pitch = 1.0f;
+    double elapsed = 0.0;  // seconds of the clip played so far
     double length = kDefaultClipSeconds;
   };
 
@@ -43,9 +47,10 @@ class NullAudioBackend : public AudioBackend {
       : clipSeconds_(std::move(clipSeconds)) {}
   void setClipLength(const std::string& clip, double seconds) { clipSeconds_[clip] = seconds; }
 
-  VoiceId play(const std::string& clip, bool loop, float volume) override;
+  VoiceId play(const std::string& clip, bool loop, float volume, float pitch) override;
   void stop(VoiceId voice) override;
   void setVolume(VoiceId voice, float volume) override;
+  void setPitch(VoiceId voice, float pitch) override;
   bool playing(VoiceId voice) const override { return voices_.count(voice) > 0; }
   void setPaused(bool paused) override;
   void update(double elapsedSeconds) override;

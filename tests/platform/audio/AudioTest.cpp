@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Engine.h"
+#include "platform/log/Log.h"
 
 namespace ud {
 namespace {
@@ -234,6 +237,69 @@ TEST_F(AudioTest, DestroyingTheObjectStopsItsVoices) {
   EXPECT_EQ(backend.playingCount(), 0u);
 }
 
+TEST_F(AudioTest, PitchReachesEveryVoiceAndOnlyChangesAreSent) {
+  AudioSource& s = source([](AudioSource& a) {
+    a.clip = {"engine"};
+    a.loop = true;
+    a.pitch = 1.5f;
+  });
+  s.play();
+  s.playOneShot({"pick"});
+  auto plays = calls(Kind::Play);
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_FLOAT_EQ(plays[0].pitch, 1.5f);
+  EXPECT_FLOAT_EQ(plays[1].pitch, 1.5f);
+  frames(3);
+  EXPECT_TRUE(calls(Kind::Pitch).empty());
+  s.pitch = 2.0f;
+  frames(3);
+  auto pitches = calls(Kind::Pitch);
+  ASSERT_EQ(pitches.size(), 2u);  // once per voice
+  EXPECT_FLOAT_EQ(backend.voice(plays[0].voice)->pitch, 2.0f);
+  EXPECT_FLOAT_EQ(backend.voice(plays[1].voice)->pitch, 2.0f);
+  // The half-second pick, played twice as fast, is over in a quarter second
+  // (some of it was played at 1.5).
+  frames(8);
+  EXPECT_EQ(backend.playingCount(), 2u);
+  frames(3);
+  EXPECT_EQ(backend.playingCount(), 1u);
+}
+
+TEST_F(AudioTest, PitchOutsideTheRangeIsClampedWithOneErrorLine) {
+  struct Case {
+    float pitch;
+    float played;
+  };
+  const Case cases[] = {
+      {5.0f, kMaxPitch},
+      {0.1f, kMinPitch},
+      {-1.0f, kMinPitch},
+      {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+  };
+  std::vector<std::string> errors;
+  LogSinkId sink = addLogSink([&](const LogLine& l) {
+    if (l.level == LogLevel::Error) errors.push_back(l.text);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pitch);
+    errors.clear();
+    AudioSource& s = source([](AudioSource& a) {
+      a.clip = {"engine"};
+      a.loop = true;
+    });
+    s.play();
+    s.pitch = c.pitch;
+    frames(3);
+    EXPECT_FLOAT_EQ(backend.voice(calls(Kind::Play).back().voice)->pitch, c.played);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("'Speaker'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("pitch"), std::string::npos) << errors[0];
+    s.stop();
+    backend.clearCalls();
+  }
+  removeLogSink(sink);
+}
+
 TEST(AudioWithoutBackend, SourcesTraceAndKeepState) {
   Engine engine{Engine::Options{}};
   registerAudioClasses();
@@ -253,14 +319,28 @@ TEST(AudioWithoutBackend, SourcesTraceAndKeepState) {
   engine.removeSystem(&system);
 }
 
-TEST(AudioSourceData, VolumeOutsideRangeIsRefused) {
+TEST(AudioSourceData, VolumeOrPitchOutsideItsRangeIsRefused) {
   Engine engine{Engine::Options{}};
   auto& s = engine.createObject("Speaker").addComponent<AudioSource>();
   const ClassInfo& info = classInfoOf<AudioSource>();
   ASSERT_EQ(info.checks.size(), 1u);
   EXPECT_EQ(info.checks[0](s), "");
-  s.volume = 1.5f;
-  EXPECT_NE(info.checks[0](s).find("volume"), std::string::npos);
+  struct Case {
+    float volume, pitch;
+    std::string error;
+  };
+  const Case cases[] = {
+      {1.0f, 0.25f, ""},
+      {0.0f, 3.0f, ""},
+      {1.5f, 1.0f, "volume 1.5 is outside 0..1"},
+      {1.0f, 4.0f, "pitch 4 is outside 0.25..3"},
+      {1.0f, 0.0f, "pitch 0 is outside 0.25..3"},
+  };
+  for (const Case& c : cases) {
+    s.volume = c.volume;
+    s.pitch = c.pitch;
+    EXPECT_EQ(info.checks[0](s), c.error);
+  }
 }
 
 }  // namespace
