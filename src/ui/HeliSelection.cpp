@@ -24,6 +24,7 @@ void showIfHidden(const ud::ObjectRef& panel) {
 void HeliSelection::Specification::describe(ud::RecordBuilder<Specification>& r) {
   r.field("speed", &Specification::speed);
   r.field("handling", &Specification::handling);
+  r.field("economy", &Specification::economy);
 }
 
 std::string HeliSelection::unlockKey(std::int32_t index) {
@@ -130,6 +131,7 @@ void HeliSelection::ShowSpecs() {
   const Specification& spec = specs[static_cast<std::size_t>(heliId)];
   ud::tweenFill(*SpeedBar, spec.speed, kBarTween);
   ud::tweenFill(*HandlingBar, spec.handling, kBarTween);
+  if (EconomyBar) ud::tweenFill(*EconomyBar, spec.economy, kBarTween);
 }
 
 // Only a stored 1 owns a helicopter: a damaged value never gives one away.
@@ -172,6 +174,7 @@ void HeliSelection::describe(ud::ClassBuilder<HeliSelection>& c) {
       .field("heliId", &HeliSelection::heliId)
       .field("SpeedBar", &HeliSelection::SpeedBar)
       .field("HandlingBar", &HeliSelection::HandlingBar)
+      .field("EconomyBar", &HeliSelection::EconomyBar)
       .field("PriceText", &HeliSelection::PriceText)
       .field("CoinsText", &HeliSelection::CoinsText)
       .field("NextBtn", &HeliSelection::NextBtn)
@@ -194,8 +197,10 @@ void HeliSelection::describe(ud::ClassBuilder<HeliSelection>& c) {
              " prices";
     for (std::size_t i = 0; i < s.specs.size(); ++i) {
       const Specification& spec = s.specs[i];
-      if (spec.speed < 0.0f || spec.speed > 1.0f || spec.handling < 0.0f || spec.handling > 1.0f)
-        return "specs entry " + ud::toText(i) + ": speed and handling are fill amounts from 0 to 1";
+      for (float v : {spec.speed, spec.handling, spec.economy})
+        if (v < 0.0f || v > 1.0f)
+          return "specs entry " + ud::toText(i) +
+                 ": speed, handling and economy are fill amounts from 0 to 1";
     }
     return "";
   });

@@ -1,5 +1,6 @@
 // The helicopter shop: browse the helicopters one at a time (model, speed
-// and handling bars, price or state), buy locked ones with coins, and start
+// and handling bars, and an economy bar where the scene has one; price or
+// state), buy locked ones with coins, and start
 // the level with an owned one. The chosen index is stored as HeliID for the
 // gameplay scene, whose helicopter list is in the same order as the shop's.
 //
@@ -24,10 +25,13 @@ class ParticleSystem;
 class HeliSelection : public ud::Component {
   UD_COMPONENT(HeliSelection)
 
-  // A helicopter's bar values, each a fill amount from 0 to 1.
+  // A helicopter's bar values, each a fill amount from 0 to 1. economy is
+  // how far a tank goes (full: the thriftiest); it shows only in a shop that
+  // sets EconomyBar.
   struct Specification {
     float speed = 0.0f;
     float handling = 0.0f;
+    float economy = 0.0f;
     static void describe(ud::RecordBuilder<Specification>& r);
   };
 
@@ -43,6 +47,7 @@ class HeliSelection : public ud::Component {
   std::int32_t heliId = 0;
   ud::Ref<ud::Image> SpeedBar;
   ud::Ref<ud::Image> HandlingBar;
+  ud::Ref<ud::Image> EconomyBar;  // optional: left empty, the shop shows two bars
   ud::Ref<ud::Text> PriceText;
   ud::Ref<ud::Text> CoinsText;
   ud::ObjectRef NextBtn;

@@ -20,7 +20,7 @@ class HeliSelectionTest : public MenuTest {
     s.gamePlayLoading = &panel("gamePlayLoading");
     s.levelLoading = &panel("levelLoading");
     s.Heli = {&object("Heli0"), &hiddenObject("Heli1"), &hiddenObject("Heli2")};
-    s.specs = {{0.5f, 0.6f}, {0.75f, 0.8f}, {1.0f, 1.0f}};
+    s.specs = {{0.5f, 0.6f, 1.0f}, {0.75f, 0.8f, 1.0f}, {1.0f, 1.0f, 0.8f}};
     s.Price = {0, 1500, 3500};
     built("Confetti", [&](ud::GameObject& o) {
       s.Confetti = &o.addComponent<ud::ParticleSystem>();
@@ -89,6 +89,31 @@ TEST_F(HeliSelectionTest, AStoredChoiceOutsideTheListShowsTheFirstAndKeepsTheSto
   EXPECT_EQ(Preferences::Instance().HeliID(), 7);
   EXPECT_NE(errorText().find("stored HeliID 7 is not in the shop"), std::string::npos)
       << errorText();
+}
+
+TEST_F(HeliSelectionTest, AnEconomyBarWhereTheSceneHasOneFollowsTheViewedHelicopter) {
+  HeliSelection& s = shop();
+  s.EconomyBar = &object("EconomyBar").addComponent<ud::Image>();
+  s.EconomyBar->setFillAmount(0.0f);
+  frame();
+  struct Step {
+    void (HeliSelection::*press)();
+    float speed, handling, economy;
+  };
+  const Step steps[] = {
+      {nullptr, 0.5f, 0.6f, 1.0f},
+      {&HeliSelection::NextHeli, 0.75f, 0.8f, 1.0f},
+      {&HeliSelection::NextHeli, 1.0f, 1.0f, 0.8f},
+      {&HeliSelection::PrevHeli, 0.75f, 0.8f, 1.0f},
+  };
+  for (const Step& step : steps) {
+    if (step.press) (s.*step.press)();
+    runUntil(now() + 0.3);
+    EXPECT_FLOAT_EQ(s.SpeedBar->fillAmount(), step.speed) << "heli " << s.heliId;
+    EXPECT_FLOAT_EQ(s.HandlingBar->fillAmount(), step.handling) << "heli " << s.heliId;
+    EXPECT_FLOAT_EQ(s.EconomyBar->fillAmount(), step.economy) << "heli " << s.heliId;
+  }
+  EXPECT_EQ(errorText(), "");
 }
 
 TEST_F(HeliSelectionTest, BrowsingShowsEachOnesPriceAndLeavesTheStoredChoice) {
@@ -189,7 +214,12 @@ TEST_F(HeliSelectionTest, TheSceneCheckWantsOneEntryPerHelicopterInEveryList) {
             "Heli, specs and Price need one entry per helicopter: 3 models, 3 specs, 2 prices");
   s.Price.push_back(0);
   s.specs[1].speed = 1.5f;
-  EXPECT_EQ(info.checks[0](s), "specs entry 1: speed and handling are fill amounts from 0 to 1");
+  EXPECT_EQ(info.checks[0](s),
+            "specs entry 1: speed, handling and economy are fill amounts from 0 to 1");
+  s.specs[1].speed = 0.75f;
+  s.specs[2].economy = -0.1f;
+  EXPECT_EQ(info.checks[0](s),
+            "specs entry 2: speed, handling and economy are fill amounts from 0 to 1");
   s.Heli.resize(1);
   EXPECT_EQ(info.checks[0](s), "the shop needs at least two helicopters in Heli");
 }
