@@ -47,6 +47,10 @@ Options:
   --frame-rate HZ     frames per second of game clock (default 60)
   --script FILE|-     play this script (- reads stdin); without one, a 10 s demo
   --trace FILE|-      write the trace (JSON Lines) here (- for stdout)
+  --record FILE       write the run's input (the window's or a script's) to FILE
+                      as a script that replays it: updraft --headless --script
+                      FILE with the options of its "# args:" line, on a data
+                      directory in the state the run started from
   --platform NAME     the device platform the game sees (default Android)
   --assets DIR        the assets folder (default: $UPDRAFT_ASSETS, else the source tree's)
   --ads MODE          the simulated ad network: fill (default; loads succeed after
@@ -74,6 +78,12 @@ acts between frames, its input reaching the game in the next frame.
   drag TARGET VALUE       the finger on a slider (its handle, pressed first when
                           none holds it) moves to VALUE and stays down; release
                           TARGET lets it go there
+  press TARGET VALUE      press a slider's track at VALUE and hold
+  finger down|move|up ID X Y   a raw finger at canvas point (X, Y) (1920 x 1080
+                          units at 16:9, origin at the centre, y up): down
+                          presses (again, if ID is down), move and up need ID
+                          down; recordings use it where no command above says
+                          what a finger did
   key NAME                a key goes down in the next frame
                           (0-9, a-z, space, escape, return, tab, backspace,
                           left, right, up, down, f1-f12)
@@ -187,6 +197,9 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
       } else if (arg == "--script") {
         scriptPath = next();
         if (scriptPath.empty()) throw UsageError{"--script needs a file (or -)"};
+      } else if (arg == "--record") {
+        o.recordPath = next();
+        if (o.recordPath.empty()) throw UsageError{"--record needs a file"};
       } else if (arg == "--trace") {
         o.tracePath = next();
         if (o.tracePath.empty()) throw UsageError{"--trace needs a file (or -)"};

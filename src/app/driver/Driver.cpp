@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/driver/Recorder.h"
 #include "app/driver/SandboxComponents.h"
 #include "app/driver/Script.h"
 #include "app/driver/Targets.h"
@@ -189,6 +192,11 @@ struct Driver::Session {
   bool ended = false;  // a quit ended the run
   int line = 0;        // the command being played
 
+  // --record: the run's input as a script; the script's lines by number,
+  // for the commands that pass through as written.
+  Recorder recorder;
+  std::vector<std::string_view> sourceLines;
+
   // Fingers: held presses by pointer id, and input records waiting for the
   // frame in which their press reaches the widgets.
   struct Finger {
@@ -201,6 +209,7 @@ struct Driver::Session {
     PointerPhase reportOn;
     Json record;
     ObjectRef target;
+    bool raw = false;  // a finger command: it goes wherever the point is
   };
   std::vector<PendingInput> pendingInputs;
 
@@ -308,11 +317,28 @@ struct Driver::Session {
     widgets->onPointer = [this](const PointerEvent& e, GameObject* receiver) {
       pointerDelivered(e, receiver);
     };
+    if (!o.recordPath.empty())
+      if (std::string e = recorder.open(o.recordPath, replayArgs(o, scene)); !e.empty()) return e;
     std::string error = engine->loadSceneNow(scene);
     if (!error.empty()) return "cannot start in scene " + quote(scene) + ": " + error;
     publishClock();
     if (hooks && hooks->started) hooks->started(*engine, *widgets);
     return "";
+  }
+
+  // The options a recording replays with.
+  static std::string replayArgs(const DriverOptions& o, const std::string& scene) {
+    auto arg = [](const std::string& s) {
+      return s.find_first_of(" \t\"'\\") == std::string::npos ? s : Json(s).dump();
+    };
+    char hz[64];
+    auto end = std::to_chars(hz, hz + sizeof hz, o.frameRate).ptr;
+    std::string a = "--scene " + arg(scene) + " --seed " + std::to_string(o.seed) +
+                    " --frame-rate " + std::string(hz, end);
+    if (o.platform != "Android") a += " --platform " + arg(o.platform);
+    if (o.ads != "fill") a += " --ads " + o.ads;
+    if (o.analytics != "ok") a += " --analytics " + o.analytics;
+    return a;
   }
 
   void publishClock() {
@@ -328,7 +354,9 @@ struct Driver::Session {
   // the run after it.
   void oneFrame() {
     double length = hooks && hooks->frameLength ? hooks->frameLength(frameLength) : frameLength;
+    recorder.beforeFrame(*engine, *widgets);
     engine->frame(length);
+    recorder.afterFrame(*engine, *widgets);
     // Headless, an analytics check asked for in this frame completes (on its
     // worker) before the next, so a run repeats exactly.
     if (!hooks && analytics) analytics->waitIdle();
@@ -391,9 +419,16 @@ struct Driver::Session {
   }
 
   void pointerDelivered(const PointerEvent& e, GameObject* receiver) {
+    recorder.delivered(e, receiver);
     for (auto it = pendingInputs.begin(); it != pendingInputs.end(); ++it) {
       if (it->pointer != e.id || it->reportOn != e.phase) continue;
       Json r = std::move(it->record);
+      if (it->raw) {
+        r["received"] = receiver ? Json(receiver->path()) : Json(nullptr);
+        pendingInputs.erase(it);
+        record(r);
+        return;
+      }
       GameObject* target = it->target.get();
       bool ok = target && target->activeInHierarchy() && receiver &&
                 (receiver == target || receiver->isDescendantOf(target));
@@ -440,13 +475,60 @@ struct Driver::Session {
   }
 
   void press(const Command& c) {
-    GameObject* o = pointerTarget(c, "press");
+    // "press TARGET VALUE": a slider's track at VALUE, when TARGET names one.
+    GameObject* o = nullptr;
+    Slider* at = nullptr;
+    if (!c.numbers.empty()) {
+      std::string why;
+      o = findTarget(*engine, c.text, why);
+      at = o ? o->getComponent<Slider>() : nullptr;
+      if (!at) o = nullptr;
+    }
+    Command whole = c;
+    if (at) whole.target = c.text;
+    if (!o) o = pointerTarget(whole, "press");
     if (!o) return;
     int id = freeFinger();
-    Vec2 p = pressPoint(*o);
+    Vec2 p =
+        at ? at->pointFor(static_cast<float>(c.numbers[0]), widgets->canvasSize()) : pressPoint(*o);
     held[id] = {o->ref(), p};
     queuePointer(PointerPhase::Press, p, id);
-    expectDelivery(id, PointerPhase::Press, inputRecord(c, "press"), *o);
+    Json r = inputRecord(whole, "press");
+    if (at) r["value"] = c.numbers[0];
+    expectDelivery(id, PointerPhase::Press, std::move(r), *o);
+  }
+
+  // A raw finger: down, move or up at a canvas point. A second down on a
+  // finger that is down presses again there, as a real one would.
+  void finger(const Command& c) {
+    const int id = static_cast<int>(c.numbers[0]);
+    const Vec2 p(static_cast<float>(c.numbers[1]), static_cast<float>(c.numbers[2]));
+    const char* what = c.kind == CommandKind::FingerDown   ? "finger down"
+                       : c.kind == CommandKind::FingerMove ? "finger move"
+                                                           : "finger up";
+    auto it = held.find(id);
+    if (c.kind != CommandKind::FingerDown && it == held.end())
+      fail("finger " + std::to_string(id) + " is not down (finger down first)");
+    switch (c.kind) {
+      case CommandKind::FingerDown:
+        held[id] = {ObjectRef(), p};
+        queuePointer(PointerPhase::Press, p, id);
+        break;
+      case CommandKind::FingerMove:
+        it->second.point = p;
+        queuePointer(PointerPhase::Move, p, id);
+        return;
+      default:
+        held.erase(it);
+        queuePointer(PointerPhase::Release, p, id);
+        break;
+    }
+    Json r = {{"kind", "input"}, {"what", what},
+              {"finger", id},    {"at", Json::array({p.x, p.y})},
+              {"ok", true},      {"received", nullptr}};
+    pendingInputs.push_back(
+        {id, c.kind == CommandKind::FingerDown ? PointerPhase::Press : PointerPhase::Release,
+         std::move(r), ObjectRef(), true});
   }
 
   void release(const Command& c) {
@@ -696,8 +778,35 @@ struct Driver::Session {
 
   // --- the script ---------------------------------------------------------
 
+  // Commands that act on the game, or look at it, go into a recording as
+  // written; input goes in as the frames get it.
+  static bool passesThrough(CommandKind k) {
+    switch (k) {
+      case CommandKind::Wait:
+      case CommandKind::Frames:
+      case CommandKind::Click:
+      case CommandKind::Press:
+      case CommandKind::Release:
+      case CommandKind::Slide:
+      case CommandKind::Drag:
+      case CommandKind::FingerDown:
+      case CommandKind::FingerMove:
+      case CommandKind::FingerUp:
+      case CommandKind::Key:
+      case CommandKind::Touches:
+      case CommandKind::Tilt:
+      case CommandKind::Quit:
+        return false;
+      default:
+        return true;
+    }
+  }
+
   void play(const Command& c) {
     line = c.line;
+    if (recorder.isOpen() && passesThrough(c.kind) && c.line >= 1 &&
+        static_cast<std::size_t>(c.line) <= sourceLines.size())
+      recorder.command(sourceLines[static_cast<std::size_t>(c.line) - 1]);
     switch (c.kind) {
       case CommandKind::Wait:
         runFor(c.numbers[0]);
@@ -719,6 +828,11 @@ struct Driver::Session {
         break;
       case CommandKind::Drag:
         drag(c);
+        break;
+      case CommandKind::FingerDown:
+      case CommandKind::FingerMove:
+      case CommandKind::FingerUp:
+        finger(c);
         break;
       case CommandKind::Key:
         engine->input().pendingKeys.insert(KeyCode{c.target});
@@ -798,6 +912,15 @@ int Driver::run(std::string_view scriptText) {
   int code = kExitOk;
   {
     Session s(*this);
+    for (std::size_t pos = 0; pos <= scriptText.size();) {
+      std::size_t nl = scriptText.find('\n', pos);
+      if (nl == std::string_view::npos) nl = scriptText.size();
+      std::string_view l = scriptText.substr(pos, nl - pos);
+      while (!l.empty() && std::isspace(static_cast<unsigned char>(l.front()))) l.remove_prefix(1);
+      while (!l.empty() && std::isspace(static_cast<unsigned char>(l.back()))) l.remove_suffix(1);
+      s.sourceLines.push_back(l);
+      pos = nl + 1;
+    }
     std::string e;
     try {
       e = s.start(options_, assets, scene);
@@ -826,6 +949,10 @@ int Driver::run(std::string_view scriptText) {
         code = kExitUsage;
       }
       s.dropUndelivered();
+      if (std::string r = s.recorder.finish(s.ended); !r.empty() && error_.empty()) {
+        error_ = r;
+        code = kExitUsage;
+      }
     }
     s.stopSdks();
     s.record({{"kind", "end"}, {"exit", code}});

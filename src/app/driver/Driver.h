@@ -43,6 +43,9 @@ struct DriverOptions {
   // one it raises its events on its own thread, as on a device.
   std::string ads = "fill";
   std::string analytics = "ok";
+  // "" : no recording; else the run's input is written to this file as a
+  // script that replays it (app/driver/Recorder.h).
+  std::string recordPath;
 };
 
 class Driver {

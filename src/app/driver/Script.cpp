@@ -351,11 +351,49 @@ Command parseLine(std::string_view line, int number) {
     cmd.kind = CommandKind::Frames;
     cmd.numbers = {static_cast<double>(integer(c, c.word("N"), "N", 0, 100000000))};
     c.expectEnd();
-  } else if (w == "click" || w == "press" || w == "release") {
-    cmd.kind = w == "click"   ? CommandKind::Click
-               : w == "press" ? CommandKind::Press
-                              : CommandKind::Release;
+  } else if (w == "click" || w == "release") {
+    cmd.kind = w == "click" ? CommandKind::Click : CommandKind::Release;
     cmd.target = c.rest("TARGET");
+  } else if (w == "press") {
+    cmd.kind = CommandKind::Press;
+    // "press TARGET VALUE" presses a slider's track at VALUE. The whole line
+    // stays the target too: which one is meant is known only when it plays
+    // (an object may be named "Level 2").
+    Cursor whole = c;
+    try {
+      std::vector<Token> words = c.words();
+      double v;
+      if (words.size() >= 2 && !words.back().quoted && parseNumber(words.back().text, v)) {
+        std::vector<Token> tail;
+        cmd.text = targetBefore(c, words, 1, tail, "press TARGET [VALUE]");
+        cmd.numbers = {v};
+      }
+    } catch (const ScriptError&) {
+      // Not TARGET VALUE: the whole line is the target.
+    }
+    // A quoted target before a VALUE ("press \"My Slider\" 0.5") is no
+    // whole-line target.
+    if (cmd.numbers.empty())
+      cmd.target = whole.rest("TARGET");
+    else
+      try {
+        cmd.target = whole.rest("TARGET");
+      } catch (const ScriptError&) {
+        cmd.target = cmd.text;
+      }
+  } else if (w == "finger") {
+    Token phase = c.word("down, move or up");
+    if (phase.text == "down")
+      cmd.kind = CommandKind::FingerDown;
+    else if (phase.text == "move")
+      cmd.kind = CommandKind::FingerMove;
+    else if (phase.text == "up")
+      cmd.kind = CommandKind::FingerUp;
+    else
+      c.fail("finger wants down, move or up, not '" + phase.text + "'");
+    cmd.numbers = {static_cast<double>(integer(c, c.word("ID"), "ID", 0, 1000000))};
+    for (const char* axis : {"X", "Y"}) cmd.numbers.push_back(ud::number(c, c.word(axis), axis));
+    c.expectEnd();
   } else if (w == "slide" || w == "drag") {
     cmd.kind = w == "slide" ? CommandKind::Slide : CommandKind::Drag;
     std::vector<Token> tail;

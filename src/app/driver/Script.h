@@ -26,6 +26,9 @@ enum class CommandKind {
   Release,
   Slide,
   Drag,
+  FingerDown,  // finger down|move|up ID X Y: a raw pointer event in canvas units
+  FingerMove,
+  FingerUp,
   Key,
   Touches,
   Tilt,
@@ -61,7 +64,8 @@ struct Command {
   int line = 0;
   // TARGET, COMPREF(.OP), FIELDREF, store KEY, key or scene NAME.
   std::string target;
-  // TEXT of an expect; the PATH of `place TARGET at PATH`; a VALUE as written.
+  // TEXT of an expect; the PATH of `place TARGET at PATH`; a VALUE as written;
+  // for `press TARGET VALUE`, the TARGET before the VALUE (numbers[0]).
   std::string text;
   // wait/frames/touches/tilt/slide/place/near arguments, in order.
   std::vector<double> numbers;
