@@ -803,8 +803,34 @@ def t_block():
     }
 
 
+def t_hill_step():
+    # One tier of a hill: solid ground, one unit on each side; a hill stacks
+    # a few, each scaled to its length, height and depth.
+    return {
+        "name": "HillStep",
+        "tag": "Ground",
+        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])],
+        "children": [
+            part("Earth", "box", (0, 0.5, 0), (1, 1, 1), [0.45, 0.4, 0.3, 1]),
+            part("Grass", "box", (0, 1.0, 0), (1.01, 0.04, 1.01), [0.32, 0.5, 0.26, 1]),
+        ],
+    }
+
+
+def t_water():
+    # Water: drawn only, a sheet just above the ground. The ground under it
+    # is the solid part, so flying into the water ends the flight as the
+    # ground would.
+    return {
+        "name": "Water",
+        "children": [part("Surface", "box", (0, 0.04, 0), (1, 0.06, 1), [0.16, 0.38, 0.55, 0.92])],
+    }
+
+
 def templates():
     out = {
+        "hill_step": t_hill_step(),
+        "water": t_water(),
         "pick_icon": t_pick_icon(),
         "ring_pickup": t_ring_pickup(),
         "landing_pad": t_landing_pad(),
@@ -1116,6 +1142,8 @@ class Level:
         self.pad_extra = 0.0
         self.tutorial = False
         self.stand_in = False  # a placeholder until the slot's own level lands
+        self.solid = []  # boxes tagged Ground or Building a route must clear
+        self.water = []  # (x, z, width, depth) of water drawn in the level's area
 
     def path(self):
         return "LevelManager/Level%d" % self.n
@@ -1577,6 +1605,255 @@ def demolition(n=18):
     return lv
 
 
+# ---------------------------------------------------------------------------
+# The middle of the campaign (6-10): climbs and dives, streets lined with
+# blocks, hills tagged Ground. Solid things a route passes go in lv.solid so
+# every helicopter's flight is checked against them.
+
+
+def flank(lv, name, start, t0, t1, every, clear, rnd, heights=(18, 26, 34), depth=None,
+          sides=(-1, 1), width=16.0):
+    """Blocks lining the route on both sides from t0 to t1 s after `start`:
+    one each `every` seconds a side, its face `clear` from the flown line, so
+    the route runs down a street. A block that would come within 1.5 of the
+    flight's crash zone (at a turn, say) is left out. Returns the blocks
+    placed."""
+    f = lv.flight
+    placed = []
+    t = t0
+    k = 0
+    while t <= t1 + 1e-9:
+        _, p, h = f.at(start + t)
+        step = (f.at(start + t + 0.05)[1][2] - p[2], f.at(start + t + 0.05)[1][0] - p[0])
+        run = max(math.hypot(*step) / 0.05 * every, 8.0)
+        d = depth or max(run - 7.0, 8.0)
+        for sign in sides:
+            hgt = rnd.choice(heights)
+            c = add(on_ground(p), rot_y(h, (sign * (clear + width / 2), 0, 0)))
+            size = (width, hgt, d)
+            boxes = building_boxes("block", c, h, size)
+            grown = [(bc, (bh[0] + 1.5, bh[1] + 1.5, bh[2] + 1.5), by) for bc, bh, by in boxes]
+            if crash_check(lv, grown, 0.0) is None:
+                k += 1
+                lv.children.append(inst("block", name="%s%d" % (name, k), position=c,
+                                        rotation=(0, h, 0), scale=size))
+                lv.solid += boxes
+                placed.append(c)
+        t += every
+    return placed
+
+
+def hill(lv, name, center, yaw, length, height, depth, steps=3):
+    """A hill of stacked boxes tagged Ground (each tier narrower and higher),
+    its long side `length` across the heading `yaw`. Returns its boxes."""
+    tiers, boxes = [], []
+    for i in range(steps):
+        frac = (i + 1) / steps
+        shrink = 1.0 - 0.28 * i
+        size = (length * (1.0 - 0.12 * i), height * frac - height * i / steps, depth * shrink)
+        base = height * i / steps
+        tiers.append(inst("hill_step", name="Tier%d" % (i + 1), position=(0, base, 0), scale=size))
+        boxes.append(((center[0], base + size[1] / 2, center[2]), (size[0] / 2, size[1] / 2, size[2] / 2),
+                      yaw))
+    lv.children.append(node(name, position=on_ground(center), rotation=(0, yaw, 0), children=tiers))
+    lv.solid += boxes
+    return boxes
+
+
+def path_height(lv, t):
+    return lv.flight.at(t)[1][1]
+
+
+def level_fly_checked(lv, start):
+    hit = crash_check(lv, lv.solid, start)
+    lv.check(hit is None, "the route keeps clear of the level's buildings and hills (hit at %s)" % hit)
+
+
+def rings_course(lv, times, s, back=90.0, height=None):
+    """Rings on the path at `times` after the start, the finish point ahead
+    of the last; completes 5 s after the last ring is counted."""
+    rings, boxes = ring_items(lv, times, s)
+    fh = height if height is not None else max(21.0, path_height(lv, s + times[-1]) + 6.0)
+    finish = finish_point(lv, s + times[-1], back=back, height=fh)
+    lv.components.append(comp("PickableCounter", FinishTarget=finish, Pickables=rings))
+    picks = ring_contacts(lv, boxes)
+    lv.notes["picks"] = picks
+    lv.picks = picks
+    return picks
+
+
+def ring_level_win(lv, picks):
+    lv.win_time = picks[-1] + 0.5 + 5.0
+    lv.fly(events=[(picks[-1] + 0.5, "throttle", 0.0), (lv.win_time, "freeze", None)])
+
+
+def level6(n=6):
+    lv = Level(n, "Harbour patrol",
+               "Patrol the harbour: follow the arrow through the checkpoints over the water, "
+               "and climb and dive for the rings.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
+               ("right", 0.81), ("wait", 3), ("up", 2), ("wait", 4), ("left", 1.62), ("wait", 2),
+               ("down", 2), ("wait", 3), ("right", 1.62), ("wait", 3), ("up", 1.5), ("wait", 3),
+               ("left", 0.81), ("down", 1.5), ("wait", 8)]
+    f = lv.fly()
+    s = f.starts[0]
+    picks_at = [10.5, 15.5, 21.0, 26.0, 31.0, 36.5]
+    cp_at = [13.0, 18.5, 23.5, 28.5, 34.0]
+    cps = []
+    for i, t in enumerate(cp_at):
+        c = f.zone_center(s + t)
+        cps.append(inst("checkpoint", name="CP%d" % (i + 1), position=on_ground(c),
+                        rotation=(0, f.at(s + t)[2], 0)))
+    lv.children.append(node("Checkpoints", children=cps))
+    cp_paths = ["%s/Checkpoints/CP%d" % (lv.path(), i + 1) for i in range(len(cps))]
+    lv.children.append(node("Cutscene", active=False, components=[comp(
+        "CutsceneMechanism", resetDelay=2, DestPoint="HeliCam/GuideArrow",
+        message="Harbour patrol: follow the arrow through every checkpoint. "
+                "Push the climb control up or down for the high and low rings.")],
+        children=[cutscene_cam(lv, (0, 3, 0))]))
+    lv.components = [comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene")]
+    picks = rings_course(lv, picks_at, s)
+    lv.components.append(comp("CheckpointController", CheckpointsList=cp_paths, Arrow="HeliCam/GuideArrow"))
+    for i, t in enumerate(cp_at):
+        c = f.zone_center(s + t)
+        hit = first_contact(f, (c[0], CHECKPOINT_COLUMN[1] / 2, c[2]),
+                            tuple(x / 2 for x in CHECKPOINT_COLUMN), f.at(s + t)[2])
+        lv.check(hit is not None, "checkpoint %d is passed" % (i + 1))
+    lv.water = [(0, 330, 700, 760)]  # the harbour basin under the route (x, z, w, d)
+    ring_level_win(lv, picks)
+    return lv
+
+
+def level7(n=7):
+    import random
+    lv = Level(n, "Street run",
+               "Thread the rings down the narrow streets of the old town: the blocks stand close.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 9),
+               ("right", 1.64), ("wait", 5.5), ("left", 1.64), ("wait", 5), ("left", 1.64), ("wait", 5.5),
+               ("right", 0.82), ("wait", 9)]
+    f = lv.fly()
+    s = f.starts[0]
+    rnd = random.Random(700 + n)
+    flank(lv, "Street", s, 7.0, 43.0, 1.3, 9.0, rnd, heights=(16, 22, 28, 36))
+    picks = rings_course(lv, [10.5, 13.5, 16.5, 20.0, 23.0, 27.5, 31.0, 34.5, 38.5, 42.0], s)
+    level_fly_checked(lv, s)
+    ring_level_win(lv, picks)
+    return lv
+
+
+def level8(n=8):
+    lv = Level(n, "Ridge climb", "Climb over the ridge and land on the ranger station's pad in the valley beyond.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
+               ("up", 4), ("wait", 7), ("down", 3), ("wait", 3), ("right", 0.82), ("wait", 2),
+               ("down", 1.5, 0.5), ("wait", 8)]
+    f = lv.fly()
+    s = f.starts[0]
+    # The ridge where the route is highest; the pad on the valley floor.
+    top_t = max((t for t, _, _ in f.path if t > s), key=lambda t: path_height(lv, t))
+    _, p, h = f.at(top_t)
+    ridge_h = path_height(lv, top_t) - 9.0
+    hill(lv, "Ridge", on_ground(p), h, 260, ridge_h, 90)
+    lv.notes["ridge"] = (round(ridge_h, 1), round(top_t - s, 2))
+    t_pad = None
+    for t, pos, _ in f.path:
+        if t > top_t + 8 and pos[1] < 20.0:
+            t_pad = t - s + 1.0
+            break
+    lv.check(t_pad is not None, "the route comes down to the valley")
+    pad, sim = pad_at(lv, "RangerPad", t_pad or 30.0, s)
+    lv.children.append(pad)
+    station = add(on_ground(sim["center"]), rot_y(sim["yaw"], (22, 0, 8)))
+    lv.children.append(inst("block", name="RangerStation", position=station, rotation=(0, sim["yaw"], 0),
+                            scale=(12, 7, 10)))
+    lv.solid += building_boxes("block", station, sim["yaw"], (12, 7, 10))
+    pad_level_win(lv, [sim], lv.solid, s)
+    lv.keep_clear.append((sim["center"][0], sim["center"][2]))
+    return lv
+
+
+def level9(n=9):
+    import random
+    lv = Level(n, "Skyline",
+               "Dive and climb between the towers of the business district: the rings hang high and low.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
+               ("up", 3), ("wait", 2), ("right", 1.1), ("wait", 1), ("down", 3), ("wait", 2),
+               ("left", 1.64), ("up", 2.5), ("wait", 2), ("down", 2, 0.6), ("wait", 2), ("right", 1.64),
+               ("wait", 1), ("up", 2), ("wait", 2), ("left", 1.1), ("down", 2.5), ("wait", 9)]
+    f = lv.fly()
+    s = f.starts[0]
+    rnd = random.Random(900 + n)
+    flank(lv, "Tower", s, 6.0, 44.0, 2.0, 14.0, rnd, heights=(60, 75, 90), width=20)
+    picks = rings_course(lv, [9.0, 13.0, 17.0, 20.5, 24.0, 27.5, 31.0, 34.5, 38.0, 41.5, 44.5], s)
+    level_fly_checked(lv, s)
+    lo = min(path_height(lv, s + t) for t in (9.0, 13.0, 17.0, 20.5, 24.0, 27.5, 31.0, 34.5, 38.0, 41.5))
+    hi = max(path_height(lv, s + t) for t in (9.0, 13.0, 17.0, 20.5, 24.0, 27.5, 31.0, 34.5, 38.0, 41.5))
+    lv.notes["ring heights"] = (round(lo, 1), round(hi, 1))
+    ring_level_win(lv, picks)
+    return lv
+
+
+def level10(n=10):
+    import random
+    lv = Level(n, "Mountain relay",
+               "Collect the medicine from the clinic roof downtown, then climb over the ridge "
+               "to the mountain hut's pad.")
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 6),
+               ("left", 1.64), ("wait", 6), ("right", 1.64), ("wait", 15),
+               ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 2), ("up", 4), ("wait", 3),
+               ("right", 1.1), ("wait", 1), ("down", 2), ("wait", 12)]
+    f = lv.fly()
+    s = f.starts[0]
+    rnd = random.Random(1000 + n)
+    roof = 12.0
+    t_a = 26.0
+    pad_a, sim_a = pad_at(lv, "ClinicPad", t_a, s, on=roof, complete=False, next_task=lv.path() + "/Stage2")
+    lv.children.append(pad_a)
+    clinic = block_under_pad(lv, "Clinic", sim_a, (28, roof, 28))
+    lv.solid += clinic
+    f = lv.fly(pads=[sim_a])
+    contact_a = f.contacts[0][0] if f.contacts else 0
+    s2 = f.starts[1] if len(f.starts) > 1 else s + 40
+    lv.check(len(f.starts) > 1 and s2 >= contact_a + 11.05,
+             "the second start comes after the briefing and its fade")
+    lv.check(s2 + 7.5 >= f.reaches[1] + 1.0 if len(f.reaches) > 1 else False,
+             "the throttle is moved once the controls are back")
+    flank(lv, "Downtown", s, 6.0, t_a - 4.0, 1.5, 10.0, rnd, heights=(20, 28, 36))
+    # Stage 2: the ridge where the climb is highest, the hut on its top.
+    top_t = max((t for t, _, _ in f.path if t > s2), key=lambda t: path_height(lv, t))
+    t_b = None
+    for t, pos, _ in f.path:
+        if t > top_t and pos[1] < path_height(lv, top_t) - 6.0:
+            t_b = t
+            break
+    lv.check(t_b is not None, "the second leg comes down onto the ridge")
+    t_b = t_b or top_t
+    ridge_top = path_height(lv, t_b) - 12.0
+    _, pb, hb = f.at(t_b)
+    hill(lv, "Ridge", add(on_ground(pb), rot_y(hb, (0, 0, -20))), hb, 300, ridge_top, 150)
+    pad_b, sim_b = pad_at(lv, "HutPad", t_b - s, s, on=ridge_top, active=False)
+    lv.children += [pad_b, node("Stage2", active=False, components=[comp(
+        "CutsceneMechanism", message="Medicine on board! Climb over the ridge to the mountain hut.",
+        resetDelay=2, DestPoint=lv.path() + "/HutPad")])]
+    hut = add(on_ground(sim_b["center"], ridge_top), rot_y(sim_b["yaw"], (20, 0, 6)))
+    lv.children.append(inst("block", name="Hut", position=hut, rotation=(0, sim_b["yaw"], 0), scale=(9, 5, 8)))
+    lv.solid += building_boxes("block", hut, sim_b["yaw"], (9, 5, 8))
+    # The pads stand on the roof and the ridge: only the approach must clear them.
+    pad_level_win(lv, [sim_a, sim_b], [], s)
+    hit = crash_check(lv, lv.solid, s)
+    hit_after = None if hit is None else hit
+    lv.notes["solid hit"] = hit_after
+    ok = hit is None or any(abs(hit - c[0]) < 1.05 for c in lv.flight.contacts)
+    lv.check(hit is None, "the route keeps clear of the roof, the ridge and the town (hit at %s)" % hit)
+    for sim in (sim_a, sim_b):
+        lv.keep_clear.append((sim["center"][0], sim["center"][2]))
+    return lv
+
+
 # Every helicopter flies every level: the reference flight is the Sparrow's;
 # the others share its turn radius (speed / turn rate), so the same course is
 # flown with each turn held shorter and each input where the Sparrow gave it
@@ -1625,7 +1902,7 @@ def plan_for(lv, heli):
         elif cmd == "throttle" and t_leg is None:
             slide = now - reaches[leg]
             t_leg = th_leg = slide
-        elif t_leg is not None and cmd in ("wait", "left", "right"):
+        elif t_leg is not None and cmd in ("wait", "left", "right", "up", "down"):
             dt = args[0]
             t2 = t_leg + dt
             if cmd == "wait":
@@ -1634,11 +1911,11 @@ def plan_for(lv, heli):
                 out.append(("wait", max(round(t2h - th_leg, 4), 0.0)))
             else:
                 t2h = th_leg + dt * v0 / v
-                out.append((cmd, round(dt * v0 / v, 4)))
+                out.append((cmd, round(dt * v0 / v, 4), *args[1:]))
             frame += frames_of(dt)
             t_leg, th_leg = t2, t2h
             continue
-        if cmd in ("wait", "left", "right"):
+        if cmd in ("wait", "left", "right", "up", "down"):
             frame += frames_of(args[0])
         out.append((cmd, *args))
     return out
@@ -1686,6 +1963,8 @@ def win_with(lv, heli):
     its completion, or None when a ring or pad is missed."""
     plan = _true_turns(plan_for(lv, heli), heli, lv)
     f, _ = fly(plan, heli, lv.spawn, lv.heading, FIRST_FRAME, lv.pads)
+    if lv.solid and crash_check(type("Probe", (), {"flight": f})(), lv.solid, 0.0) is not None:
+        return None, f
     if lv.pads:
         if len(f.contacts) != len(lv.pads):
             return None, f
@@ -1715,7 +1994,7 @@ def every_helicopter(levels):
                 end, f = win_with(lv, heli)
             if end is None:
                 ok = False
-                cells.append("missed")
+                cells.append("missed or crashed")
                 continue
             fuel = 100 - heli[4] * fuel_ticks(f.starts, end)
             ok = ok and fuel > 0
@@ -1854,6 +2133,7 @@ def diagnostics():
 # always holds LEVEL_COUNT levels and every per-level list as many entries.
 LEVEL_BUILDERS = {
     1: level1, 2: level2, 3: level3, 4: level4, 5: level5,
+    6: level6, 7: level7, 8: level8, 9: level9, 10: level10,
     11: cage_rescue, 12: boarding, 17: fire_fighter, 18: demolition,
 }
 LATE_SLOTS = (13, 14, 15, 16, 19, 20)
