@@ -56,6 +56,26 @@ def gap(lv, name, t, start, width, size=(14, 44, 18), shift=0.0):
     return boxes
 
 
+def bridge(lv, name, t, start, width, clearance=6.0, size=(14, 40, 14)):
+    """A gap with a sky bridge over it: two towers either side of the path
+    at time t and a bridge between them, its underside `clearance` above
+    the helicopter there. Returns the collider boxes."""
+    boxes = gap(lv, name, t, start, width, size)
+    _, p, h = lv.flight.at(start + t)
+    bottom = p[1] + clearance
+    span = (width + 2 * size[0], 4.0, 8.0)
+    base = g.on_ground(p)
+    lv.children.append(g.node(name + "Bridge", tag="Building", position=(base[0], bottom, base[2]),
+                              rotation=(0, h, 0), components=[
+                                  g.comp("BoxCollider", center=[0, span[1] / 2, 0], size=g.rv(span))],
+                              children=[g.part("Deck", "box", (0, span[1] / 2, 0), span, [0.55, 0.57, 0.6, 1]),
+                                        g.part("Glass", "box", (0, span[1] / 2, 0),
+                                               (span[0] + 0.02, 1.4, span[2] + 0.02),
+                                               [0.25, 0.4, 0.55, 1])]))
+    boxes.append(((base[0], bottom + span[1] / 2, base[2]), tuple(x / 2 for x in span), h))
+    return boxes
+
+
 def tower(lv, name, t, start, dx, dz=0.0, size=(16, 36, 16)):
     """One block standing beside the path (the city along a route)."""
     p, h = side_of(lv, t, start, dx, dz)
@@ -443,4 +463,68 @@ def level14(n=14):
     return lv
 
 
-LATE = {13: level13, 14: level14, 15: level15, 16: level16}
+# ---------------------------------------------------------------------------
+# 19: the long course, rings high and low, gaps and a bridge, and a landing
+
+
+LANDING_GATE = 0.6  # the landing ring this long before the route meets the pad's centre
+
+
+def landing_view(lv, sim, back=(18, 12, -26)):
+    """Where the camera goes when the last ring is counted: beside the pad,
+    looking at it (the pad has set the helicopter down by then)."""
+    c = g.on_ground(sim["center"], sim["park"][1])
+    p = g.add(c, g.rot_y(sim["yaw"], back))
+    lv.children.append(g.node("FinishPoint", position=p, rotation=g.look_euler(p, c), active=False))
+    return lv.path() + "/FinishPoint"
+
+
+def landing_ring(lv, sim, rings, boxes, start):
+    """The last ring is the landing gate: it hangs on the route just before
+    the pad's column, so the pad takes the helicopter a moment after the
+    ring is counted and completes the level first."""
+    picks = g.ring_contacts(lv, boxes)
+    contact = lv.flight.contacts[-1][0] if lv.flight.contacts else None
+    if picks and contact is not None:
+        lv.check(picks[-1] <= contact, "the landing ring comes before the pad")
+        lv.check(contact < picks[-1] + 0.5, "the pad takes the helicopter before the last ring counts")
+    return picks
+
+
+def level19(n=19):
+    lv = g.Level(n, "High and low",
+                 "A long course: climb and dive through every ring, thread the gaps, pass under the "
+                 "bridge and land through the last ring.")
+    g.start_pad(lv)
+    lv.plan = [g.CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
+               ("up", 1.5), ("wait", 1.5), ("down", 1.5), ("wait", 1.5), ("right", 1.62), ("wait", 1),
+               ("up", 2.0), ("wait", 1.5), ("left", 1.62), ("down", 1.3), ("wait", 2), ("left", 0.81),
+               ("wait", 1), ("up", 1.0), ("wait", 2), ("right", 0.81), ("down", 1.2), ("wait", 2.5),
+               ("right", 1.62), ("wait", 1.5), ("up", 1.8), ("wait", 2.5), ("down", 1.8), ("wait", 1.5),
+               ("left", 1.62), ("wait", 1.5), ("down", 0.6), ("wait", 3), ("right", 0.81), ("wait", 8)]
+    f = lv.fly()
+    s = f.starts[0]
+    t_pad = 55.0
+    times = [12.5, 14.5, 16.75, 19.75, 23.5, 28.0, 32.5, 37.0, 41.5, 44.5, 47.3, 51.5, t_pad - LANDING_GATE]
+    boxes = []
+    boxes += gap(lv, "Gap1", 14.5, s, 11.0, size=(14, 48, 16))
+    boxes += bridge(lv, "Under", 16.75, s, 12.0)
+    boxes += gap(lv, "Gap2", 19.75, s, 10.0, size=(14, 40, 16))
+    roof = tower(lv, "Roof", 23.5, s, 0, size=(24, 20, 24))
+    boxes += roof
+    boxes += gap(lv, "Gap3", 28.0, s, 10.0, size=(14, 44, 16))
+    boxes += gap(lv, "Gap4", 37.0, s, 9.0, size=(14, 40, 16))
+    boxes += bridge(lv, "Under2", 47.3, s, 11.0, clearance=6.5)
+    rings, rboxes = g.ring_items(lv, times, s)
+    pad, sim = g.pad_at(lv, "LandingPad", t_pad, s)
+    lv.children.append(pad)
+    finish = landing_view(lv, sim)
+    lv.components = [g.comp("PickableCounter", FinishTarget=finish, Pickables=rings)]
+    g.pad_level_win(lv, [sim], boxes, s)
+    picks = landing_ring(lv, sim, rings, rboxes, s)
+    lv.notes["picks"] = picks
+    lv.keep_clear.append((sim["center"][0], sim["center"][2]))
+    return lv
+
+
+LATE = {13: level13, 14: level14, 15: level15, 16: level16, 19: level19}
