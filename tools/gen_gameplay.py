@@ -827,8 +827,18 @@ def t_water():
     }
 
 
+def t_street():
+    # Asphalt under a town's street grid, drawn only (the ground is the solid
+    # part), with a kerb-coloured border.
+    return {
+        "name": "Streets",
+        "children": [part("Asphalt", "box", (0, 0.03, 0), (1, 0.04, 1), [0.22, 0.23, 0.25, 1])],
+    }
+
+
 def templates():
     out = {
+        "street": t_street(),
         "hill_step": t_hill_step(),
         "water": t_water(),
         "pick_icon": t_pick_icon(),
@@ -1071,6 +1081,51 @@ def canvas(missions):
 
 
 # ---------------------------------------------------------------------------
+# A look per level: the time of day. Each level root carries its own
+# Environment and Light (a sun or moon along its +Z), ahead of the World's
+# fallback ones in the tree, so the renderer picks the level's.
+#   name: (skyTop, skyHorizon, fogColor, fogStart, fogEnd, ambient,
+#          sun (pitch, heading), sun colour, intensity)
+
+LOOK_STYLES = {
+    "dawn": ((0.28, 0.36, 0.62), (0.98, 0.7, 0.52), (0.9, 0.72, 0.62), 200, 1300, (0.32, 0.3, 0.38),
+             (8, 80), (1.0, 0.72, 0.5), 0.8),
+    "morning": ((0.3, 0.52, 0.86), (0.78, 0.86, 0.96), (0.76, 0.84, 0.94), 280, 1450, (0.36, 0.39, 0.46),
+                (28, 110), (1.0, 0.93, 0.82), 1.05),
+    "noon": ((0.18, 0.42, 0.85), (0.66, 0.8, 0.96), (0.7, 0.8, 0.92), 350, 1500, (0.4, 0.42, 0.48),
+             (70, 160), (1.0, 0.98, 0.94), 1.2),
+    "haze": ((0.55, 0.6, 0.66), (0.84, 0.84, 0.8), (0.82, 0.82, 0.78), 120, 800, (0.44, 0.44, 0.44),
+             (45, 200), (1.0, 0.95, 0.85), 0.8),
+    "overcast": ((0.46, 0.5, 0.56), (0.68, 0.7, 0.74), (0.64, 0.66, 0.7), 150, 950, (0.46, 0.47, 0.5),
+                 (60, 140), (0.86, 0.88, 0.92), 0.55),
+    "afternoon": ((0.22, 0.44, 0.82), (0.72, 0.82, 0.94), (0.74, 0.82, 0.92), 300, 1450, (0.38, 0.4, 0.46),
+                  (40, 230), (1.0, 0.94, 0.84), 1.1),
+    "golden": ((0.32, 0.42, 0.7), (1.0, 0.76, 0.45), (0.96, 0.78, 0.56), 240, 1350, (0.38, 0.32, 0.3),
+               (14, 255), (1.0, 0.74, 0.42), 1.0),
+    "dusk": ((0.14, 0.16, 0.36), (0.86, 0.46, 0.36), (0.5, 0.36, 0.4), 180, 1100, (0.24, 0.22, 0.3),
+             (5, 275), (1.0, 0.5, 0.32), 0.6),
+    "night": ((0.02, 0.03, 0.09), (0.08, 0.11, 0.22), (0.06, 0.08, 0.14), 120, 900, (0.14, 0.16, 0.24),
+              (40, 320), (0.55, 0.65, 0.9), 0.35),
+    "storm": ((0.2, 0.23, 0.28), (0.42, 0.45, 0.5), (0.38, 0.4, 0.44), 90, 650, (0.3, 0.31, 0.35),
+              (55, 180), (0.7, 0.74, 0.8), 0.45),
+}
+
+# Level n's look is LOOKS[n - 1].
+LOOKS = ["morning", "noon", "afternoon", "haze", "golden", "dawn", "overcast", "morning", "noon", "dusk",
+         "storm", "overcast", "night", "dawn", "haze", "afternoon", "golden", "dusk", "night", "dawn"]
+
+
+def level_look(n):
+    """The Environment and Light nodes of level n's root."""
+    sky_top, horizon, fog, fog_start, fog_end, ambient, (pitch, heading), sun, intensity = \
+        LOOK_STYLES[LOOKS[n - 1]]
+    env = comp("Environment", skyTop=rv(sky_top + (1,)), skyHorizon=rv(horizon + (1,)), fog=True,
+               fogColor=rv(fog + (1,)), fogStart=fog_start, fogEnd=fog_end, ambient=rv(ambient + (1,)))
+    light = comp("Light", color=rv(sun + (1,)), intensity=intensity, ambient=rv(ambient + (1,)))
+    return [node("Sky", components=[env]), node("Sun", rotation=(pitch, heading, 0), components=[light])]
+
+
+# ---------------------------------------------------------------------------
 # Levels. Each level is laid out in its own area of the map, in coordinates
 # local to its content root: the helicopter starts at the local origin
 # heading +Z (north), the route runs north of it.
@@ -1160,8 +1215,10 @@ class Level:
         return add(self.origin, p)
 
     def root(self):
+        # The look first: the renderer takes the first active Environment
+        # and Light in tree order.
         return node("Level%d" % self.n, position=self.origin, active=False,
-                    components=self.components, children=self.children)
+                    components=self.components, children=level_look(self.n) + self.children)
 
 
 def on_ground(p, y=0.0):
@@ -2080,20 +2137,125 @@ def heli_cam():
 
 
 def world(levels):
+    clear = ClearMap(levels)
     kids = [
-        node("Ground", tag="Ground", position=(0, -5, 0), scale=(4000, 10, 4000), components=[
+        node("Ground", tag="Ground", position=(0, -5, 400), scale=(8000, 10, 8000), components=[
             comp("BoxCollider", size=[1, 1, 1]), mesh("box", [0.36, 0.52, 0.3, 1], shadow=False)]),
+        # The fallbacks, after every level's own look in the tree.
         node("Sun", rotation=(50, 30, 0), components=[comp("Light", intensity=1.1)]),
         node("Sky", components=[comp("Environment", fog=True, fogStart=250, fogEnd=1400)]),
+        node("Hills", children=edge_hills(clear)),
+        node("Waters", children=waters(clear)),
     ]
-    kids.append(node("City", children=city(levels)))
+    kids.append(node("City", children=city(levels, clear) + street_grids(levels, clear)))
     return node("World", children=kids)
 
 
-def city(levels):
-    """Buildings around each level's area, kept clear of its route: every
-    candidate spot is dropped that comes within 35 units of the flown path or
-    of a point the level keeps clear."""
+class ClearMap:
+    """Every level's flown path and kept-clear points, in world space, hashed
+    on a 50-unit grid, so the world's buildings keep away from every route
+    (not only their own level's)."""
+
+    CELL = 50.0
+
+    def __init__(self, levels):
+        self.cells = {}
+        for lv in levels:
+            pts = [(p[0], p[2]) for _, p, _ in lv.flight.path[::5]] + list(lv.keep_clear)
+            for box in lv.solid:
+                pts.append((box[0][0], box[0][2]))
+            for x, z in pts:
+                wx, _, wz = lv.world((x, 0, z))
+                key = (int(wx // self.CELL), int(wz // self.CELL))
+                self.cells.setdefault(key, []).append((wx, wz))
+
+    def distance(self, x, z, reach):
+        """Distance from (x, z) to the nearest route point, up to `reach`."""
+        best = reach
+        k = int(math.ceil(reach / self.CELL))
+        cx, cz = int(x // self.CELL), int(z // self.CELL)
+        for i in range(cx - k, cx + k + 1):
+            for j in range(cz - k, cz + k + 1):
+                for px, pz in self.cells.get((i, j), ()):
+                    best = min(best, math.hypot(x - px, z - pz))
+        return best
+
+
+# Hills ring the map: the areas span x -2250..2250 and z -1650..2400.
+MAP_EDGE = (-2850, 2850, -2250, 3050)  # x min, x max, z min, z max
+
+
+def edge_hills(clear):
+    import random
+    rnd = random.Random(77)
+    x0, x1, z0, z1 = MAP_EDGE
+    spots = []
+    for x in range(x0, x1 + 1, 450):
+        spots += [(x, z0, 0), (x, z1, 0)]
+    for z in range(z0 + 450, z1, 450):
+        spots += [(x0, z, 90), (x1, z, 90)]
+    out = []
+    for i, (x, z, yaw) in enumerate(spots):
+        height = rnd.choice([90, 120, 150, 190, 230])
+        length, depth = rnd.uniform(520, 640), rnd.uniform(260, 360)
+        tiers = []
+        for k in range(3):
+            size = (length * (1 - 0.2 * k), height / 3, depth * (1 - 0.28 * k))
+            tiers.append(inst("hill_step", name="Tier%d" % (k + 1), position=(0, height * k / 3, 0),
+                              scale=size))
+        out.append(node("Hill%d" % (i + 1), position=(x + rnd.uniform(-60, 60), 0, z + rnd.uniform(-60, 60)),
+                        rotation=(0, yaw + rnd.uniform(-12, 12), 0), children=tiers))
+    return out
+
+
+# Water, drawn only (see t_water): the harbour sea west of level 6's start
+# and a lake between the middle rows. (x, z) centre, width, depth.
+WATERS = [("Harbour", (-1850, -700), 1100, 760), ("Lake", (450, 1050), 700, 260)]
+
+
+def waters(clear):
+    return [inst("water", name=name, position=(x, 0, z), scale=(w, 1, d)) for name, (x, z), w, d in WATERS]
+
+
+# The town levels get a street grid around their route: blocks on a 60-unit
+# pitch (36-unit blocks, 24-unit streets), taller toward the middle, a block
+# left out wherever a route (any level's) passes within 44 of its centre.
+CITY_LEVELS = (2, 3, 4, 7, 9, 10)
+STREET_PITCH = 60
+GRID_BLOCK = 36
+
+
+def street_grids(levels, clear):
+    import random
+    out = []
+    for lv in levels:
+        if lv.n not in CITY_LEVELS:
+            continue
+        rnd = random.Random(4000 + lv.n)
+        ox, _, oz = lv.origin
+        k = 0
+        streets = []
+        for gx in range(-5, 6):
+            for gz in range(-1, 13):
+                x, z = ox + gx * STREET_PITCH + 30, oz + gz * STREET_PITCH
+                if clear.distance(x, z, 44.0) < 44.0:
+                    continue
+                core = max(0.0, 1.0 - math.hypot(gx * STREET_PITCH, gz * STREET_PITCH - 360) / 480)
+                hgt = round(10 + core * rnd.uniform(25, 60) + rnd.uniform(0, 10))
+                w = GRID_BLOCK - rnd.choice([0, 4, 8])
+                d = GRID_BLOCK - rnd.choice([0, 4, 8])
+                k += 1
+                out.append(inst("block", name="G%d_%d" % (lv.n, k), position=(x, 0, z), scale=(w, hgt, d)))
+        streets.append(inst("street", name="Streets%d" % lv.n, position=(ox + 30, 0, oz + 360),
+                            scale=(11 * STREET_PITCH, 1, 14 * STREET_PITCH)))
+        out += streets
+    return out
+
+
+def city(levels, clear):
+    """Buildings around each level's area, kept clear of the routes: every
+    candidate spot is dropped that comes within 35 units of a flown path or
+    of a point a level keeps clear."""
     import random
     out = []
     kinds = ["block", "block", "tower_a", "block", "block_c", "hall_b", "block"]
@@ -2112,6 +2274,8 @@ def city(levels):
                 continue
             kind = kinds[placed % len(kinds)]
             wp = lv.world((x, 0, z))
+            if clear.distance(wp[0], wp[2], 35.0) < 35.0:
+                continue
             name = "B%d_%d" % (lv.n, placed + 1)
             if kind == "block":
                 size = (rnd.choice([14, 18, 22]), rnd.choice([12, 18, 26, 34]), rnd.choice([14, 18, 22]))
