@@ -70,7 +70,8 @@ struct WindowOptions {
   int benchFrames = 0;
   int width = 1280, height = 720;
   int quality = -1;
-  bool scripted = false;  // --script given
+  bool scripted = false;   // --script given
+  bool recording = false;  // --record given: the game clock steps 1/HZ a frame
   bool headless = false;
 };
 
@@ -186,9 +187,14 @@ class FrontEnd {
 
   void scriptEnded() { scriptDone_ = true; }
 
+  // A recorded run steps the game clock by the fixed length too, so that
+  // its recording replays headless frame for frame; pace() keeps it at
+  // real speed.
+  bool fixedClock() const { return opt_.scripted || opt_.recording; }
+
   double frameLength(double fixed) {
     const auto now = Clock::now();
-    if (opt_.scripted) return fixed;
+    if (fixedClock()) return fixed;
     double dt = secondsBetween(lastFrame_, now);
     lastFrame_ = now;
     if (firstLength_) {
@@ -246,11 +252,11 @@ class FrontEnd {
     return true;
   }
 
-  // Keeps a scripted run at real speed, and a played one at the target rate
-  // (60 when the driver gives no vsync to wait on).
+  // Keeps a scripted or recorded run at real speed, and a played one at the
+  // target rate (60 when the driver gives no vsync to wait on).
   void pace(Engine& engine) {
     const auto now = Clock::now();
-    if (opt_.scripted) {
+    if (fixedClock()) {
       const double due = engine.time().unscaledTime - secondsBetween(runStart_, now);
       if (due > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(due, 0.1)));
       if (due < -0.25)
@@ -514,6 +520,7 @@ std::vector<char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
       w.height = height;
     } else {
       if (arg == "--script") w.scripted = true;
+      if (arg == "--record") w.recording = true;
       if (arg == "--headless") w.headless = true;
       rest.push_back(argv[i]);
     }

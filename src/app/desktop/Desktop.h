@@ -17,7 +17,10 @@
 // A scripted run plays frames of the fixed length, paced to real time, so
 // it runs (and traces) exactly as it does headless; a run without a script
 // plays by the real clock, and the clock stops while the window is in the
-// background, as a phone's does.
+// background, as a phone's does. With --record (the driver's option: the
+// run's input becomes a script) every frame is of the fixed length 1/HZ,
+// paced to real time, script or not, so the recording replays headless
+// frame for frame.
 #pragma once
 
 namespace ud::desktop {

@@ -1,0 +1,76 @@
+# The window records what it plays (--record), and the headless replay of
+# the recording does what the window did: the same game-visible trace (logs,
+# store writes, scene loads, sounds, events, dumps; not the driver's own
+# input records) and so the same final helicopter position.
+#   scripted  the window plays the level-2 flight script of tests/driver
+#   player    the window plays with no script and ends by closing after a
+#             screenshot at 1 s: fixed frames of 1/60 s, then a quit
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# The trace lines a replay must reproduce, one string each.
+function(game_visible trace out)
+  file(READ ${trace} text)
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(kept "")
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    string(JSON kind ERROR_VARIABLE bad GET "${line}" kind)
+    if(bad)
+      message(FATAL_ERROR "${trace}: not a trace record: ${line}")
+    endif()
+    if(kind STREQUAL "input")
+      continue()
+    endif()
+    if(kind STREQUAL "expect")
+      string(JSON line REMOVE "${line}" line)
+    endif()
+    list(APPEND kept "${line}")
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} exited ${rc}:\n${out}${err}")
+  endif()
+endfunction()
+
+function(check name)
+  set(dir ${WORK}/${name})
+  file(MAKE_DIRECTORY ${dir})
+  run("the window (${name})" ${UPDRAFT} --scene GamePlay --data-dir ${dir}/window
+    --trace ${dir}/window.jsonl --record ${dir}/recorded.script ${ARGN})
+  file(STRINGS ${dir}/recorded.script header LIMIT_COUNT 1 REGEX "^# args:")
+  if(NOT header)
+    message(FATAL_ERROR "${dir}/recorded.script has no '# args:' line")
+  endif()
+  string(REGEX REPLACE "^# args:[ ]*" "" args "${header}")
+  separate_arguments(args UNIX_COMMAND "${args}")
+  run("the headless replay (${name})" ${UPDRAFT} --headless --data-dir ${dir}/replay
+    --script ${dir}/recorded.script --trace ${dir}/replay.jsonl ${args})
+  game_visible(${dir}/window.jsonl played)
+  game_visible(${dir}/replay.jsonl replayed)
+  if(NOT played STREQUAL replayed)
+    message(FATAL_ERROR "${name}: the replay of ${dir}/recorded.script differs from the window's "
+      "run; compare ${dir}/window.jsonl with ${dir}/replay.jsonl")
+  endif()
+  list(LENGTH played n)
+  message("${name}: ${n} trace records alike")
+endfunction()
+
+check(scripted --script ${DRIVER_TESTS}/flight.script)
+file(READ ${WORK}/scripted/window.jsonl text)
+if(NOT text MATCHES "\"target\":\"HeliManager/Helicopters/Sparrow\"")
+  message(FATAL_ERROR "the scripted run dumped no helicopter position")
+endif()
+
+check(player --screenshot ${WORK}/player.png --at 1)
+file(READ ${WORK}/player/recorded.script rec)
+if(NOT rec MATCHES "\nframes 60\nquit\n$")
+  message(FATAL_ERROR "a player's recording ends with 60 frames and the quit; it reads:\n${rec}")
+endif()
