@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/scenefile/Platform.h"
 
 namespace ud {
@@ -266,6 +267,20 @@ struct SceneFiles::Impl {
     struct ::stat st {};
     return validName(name) && ::stat(pathOf("templates", name).c_str(), &st) == 0 &&
            S_ISREG(st.st_mode);
+  }
+
+  // A clip is sounds/NAME.wav (the desktop also plays NAME.ogg).
+  bool soundExists(std::string_view name) const {
+    if (!validName(name)) return false;
+    for (const char* ext : {".wav", ".ogg"}) {
+      struct ::stat st {};
+      const fs::path p = fs::path(assetsDir) / "sounds" / (std::string(name) + ext);
+      if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+    }
+    return false;
+  }
+  std::string shownSound(std::string_view name) const {
+    return shownDir + "/sounds/" + std::string(name) + ".wav";
   }
 };
 
@@ -734,6 +749,14 @@ class TreeContext final : public FieldContext {
     return exists;
   }
 
+  bool clipExists(std::string_view name) {
+    auto it = clips_.find(std::string(name));
+    if (it != clips_.end()) return it->second;
+    bool exists = files_.soundExists(name);
+    clips_.emplace(std::string(name), exists);
+    return exists;
+  }
+
  private:
   // Every object's path from the scene root; of several with one path, the
   // first in file order.
@@ -761,6 +784,7 @@ class TreeContext final : public FieldContext {
   std::vector<std::string> pathText_;  // by node
   std::unordered_map<std::string_view, int> paths_;
   std::unordered_map<std::string, bool> templates_;
+  std::unordered_map<std::string, bool> clips_;
 };
 
 struct BuildScope {
@@ -821,6 +845,22 @@ std::string buildTree(Engine& engine, const Tree& tree, GameObject* parent, Mode
         return where(n, comps[k], *f.file) + ", field '" + field.name +
                "': " + withoutStaging(what);
       }
+    }
+  }
+
+  // A source whose clip has no sound file would play nothing, silently.
+  const ClassInfo* audioSource = &classInfoOf<AudioSource>();
+  for (int n : order) {
+    const auto& comps = tree.nodes[n].components;
+    for (std::size_t k = 0; k < comps.size(); ++k) {
+      if (comps[k].info != audioSource) continue;
+      const auto& source = static_cast<const AudioSource&>(*objects[n]->components()[k]);
+      if (source.clip.name.empty() || ctx.clipExists(source.clip.name)) continue;
+      const std::string* file = comps[k].file;  // the file that named the clip
+      for (const FieldValue& f : comps[k].fields)
+        if (comps[k].info->fields[f.field].name == "clip") file = f.file;
+      return where(n, comps[k], *file) + ", field 'clip': no sound file " +
+             files.shownSound(source.clip.name);
     }
   }
 

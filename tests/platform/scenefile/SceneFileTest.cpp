@@ -293,6 +293,20 @@ TEST_F(SceneFileTest, EachBrokenFileGetsOneClearError) {
           {"name": "A", "components": [{"type": "Recorder", "spawn": "nope"}]}]})"}},
        "assets/scenes/Bad.json: object 'A', component 'Recorder', field 'spawn': no template "
        "named 'nope'"},
+      {"clip without a sound file",
+       {{"sounds/ping.wav", "RIFF"}, {"scenes/Bad.json", R"({"scene": "Bad", "objects": [
+          {"name": "A", "components": [{"type": "AudioSource", "clip": "ping"}]},
+          {"name": "B", "components": [{"type": "AudioSource", "clip": "nope"}]}]})"}},
+       "assets/scenes/Bad.json: object 'B', component 'AudioSource', field 'clip': no sound file "
+       "assets/sounds/nope.wav"},
+      {"clip without a sound file, set over a template",
+       {{"sounds/ping.wav", "RIFF"},
+        {"templates/speaker.json", R"({"name": "Speaker",
+          "components": [{"type": "AudioSource", "clip": "ping"}]})"},
+        {"scenes/Bad.json", R"({"scene": "Bad", "objects": [{"template": "speaker",
+          "overrides": {"": {"AudioSource": {"clip": "pong"}}}}]})"}},
+       "assets/scenes/Bad.json: object 'Speaker', component 'AudioSource', field 'clip': no sound "
+       "file assets/sounds/pong.wav"},
       {"template cycle",
        {{"templates/a.json", R"({"name": "A", "children": [{"template": "b"}]})"},
         {"templates/b.json", R"({"name": "B", "children": [{"template": "a"}]})"},
@@ -344,6 +358,7 @@ TEST_F(SceneFileTest, EachBrokenFileGetsOneClearError) {
     fs::remove_all(assets_);
     fs::create_directories(assets_ / "scenes");
     fs::create_directories(assets_ / "templates");
+    fs::create_directories(assets_ / "sounds");
     for (const auto& [path, text] : c.files) write(path, text);
     std::string error = engine().loadSceneNow("Bad");
     if (c.error.ends_with("...")) {
