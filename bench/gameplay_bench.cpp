@@ -1,11 +1,13 @@
-// The gameplay scene's costs: one frame in flight (every component of a
-// level, the physics steps, the tween phase), loading the scene, and the
+// The gameplay scene's costs: one frame in flight on the largest level
+// (every component of a level, the physics steps, the tween phase), loading
+// the scene on each of the twenty levels, and the
 // tutorial level played by script through the headless driver.
 // Targets: a frame at most 100 us, a load at most 30 ms, the tutorial at
 // least 1,000 times real time (medians).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,14 +36,40 @@ struct Game {
   }
 };
 
-// Level 5 (rings, checkpoints and the guiding arrow) in flight: the engine
-// started, the throttle full and the right turn held, so the helicopter
-// circles near its start for as long as the benchmark runs; the tank is made
-// bottomless so the fuel never runs out.
+std::size_t descendants(const ud::GameObject& o) {
+  std::size_t n = o.childCount();
+  for (const ud::GameObject* c : o.children()) n += descendants(*c);
+  return n;
+}
+
+constexpr int kLevels = 20;
+
+// The level with the most objects under its root (its rings, pads, blocks,
+// hills and cameras): the heaviest frame of the campaign.
+int largestLevel(ud::Engine& engine) {
+  int best = 1;
+  std::size_t most = 0;
+  for (int n = 1; n <= kLevels; ++n) {
+    const ud::GameObject* root = engine.find("LevelManager/Level" + std::to_string(n));
+    if (!root) continue;
+    if (std::size_t count = descendants(*root); count > most) most = count, best = n;
+  }
+  return best;
+}
+
+// The largest level in flight: the engine started, the throttle full and the
+// right turn held, the helicopter lifted above the rooftops so it circles
+// near its start for as long as the benchmark runs without meeting a block;
+// the tank is made bottomless so the fuel never runs out.
 void BM_GamePlayFrameInFlight(benchmark::State& state) {
   Game game;
-  game.engine->store().setInt("level", 5);
   game.engine->store().setInt("tutorial", 1);
+  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  const int level = largestLevel(*game.engine);
+  game.engine->store().setInt("level", level);
   if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
     state.SkipWithError(e.c_str());
     return;
@@ -49,26 +77,33 @@ void BM_GamePlayFrameInFlight(benchmark::State& state) {
   game.run(10.0);  // the opening briefing
   HeliManager::Instance->StartEngine();
   game.run(7.5);  // the start climb
+  TolvikHelicopter& heli = *TolvikHelicopter::Instance;
+  heli.gameObject().setPosition(heli.gameObject().position() + ud::Vec3(0.0f, 150.0f, 0.0f));
   FuelController::Instance->TotalFuel = 1e9f;
   UIController::Instance->Throttle->setValue(1.0f);
   TolvikHelicopter::Instance->Rotate_Right(true);
   game.run(6.0);
-  TolvikHelicopter& heli = *TolvikHelicopter::Instance;
   if (!heli.isStart || heli.isDestroyed || heli.ThrottleSpeed < 0.99f) {
     state.SkipWithError("the helicopter is not in flight");
     return;
   }
   for (auto _ : state) game.engine->frame(kFrame);
   if (heli.isDestroyed) state.SkipWithError("the helicopter crashed during the benchmark");
+  state.counters["level"] = level;
+  state.counters["level_objects"] = static_cast<double>(
+      descendants(*game.engine->find("LevelManager/Level" + std::to_string(level))));
   state.counters["objects"] = static_cast<double>(game.engine->objectCount());
 }
 BENCHMARK(BM_GamePlayFrameInFlight)->Unit(benchmark::kMicrosecond);
 
-// Loading "GamePlay" again over a running one, as next level and replay do:
-// the old scene goes, the new one is built and activated. The scene and
-// template files are parsed once per process and reused.
+// Loading "GamePlay" again over a running one, as next level and replay do,
+// for each of the twenty levels: the old scene goes, the new one is built and
+// activated on the stored level. The scene and template files are parsed
+// once per process and reused.
 void BM_LoadGamePlay(benchmark::State& state) {
   Game game;
+  game.engine->store().setInt("tutorial", 1);
+  game.engine->store().setInt("level", static_cast<std::int32_t>(state.range(0)));
   if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
     state.SkipWithError(e.c_str());
     return;
@@ -78,7 +113,7 @@ void BM_LoadGamePlay(benchmark::State& state) {
     if (!e.empty()) state.SkipWithError(e.c_str());
   }
 }
-BENCHMARK(BM_LoadGamePlay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGamePlay)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond);
 
 // The first load of a run: the files are read and parsed too.
 void BM_LoadGamePlayFirst(benchmark::State& state) {
