@@ -1954,6 +1954,12 @@ def plan_for(lv, heli):
     for cmd, *args in lv.plan:
         now = frame / FPS
         if cmd == "start":
+            # A later engine start waits for the Sparrow's moment: the
+            # briefing between the stages takes as long for everyone.
+            hframe = FIRST_FRAME + sum(frames_of(a[0]) for c, *a in out
+                                       if c in ("wait", "left", "right", "up", "down"))
+            if leg >= 0 and hframe < frame:
+                out.append(("wait", math.floor((frame - hframe) / FPS * 1e4) / 1e4))
             leg += 1
             t_leg = th_leg = slide = None
         elif cmd == "throttle" and t_leg is None:
@@ -2421,15 +2427,14 @@ def road(n, heli_clicks=()):
         "expect scene LevelSelection", "expect field Canvas/Levels/Level%d:Button.interactable == true" % n,
         "click Canvas/Levels/Level%d" % n, "wait 1.6", "expect scene HeliSelection",
     ]
-    extra = 0
-    for line, frames in heli_clicks:
-        lines += [line, "frames %d" % frames]
-        extra += frames
     # Shop play, clicked after frame 354 + extra + pad, reaches the game in
     # the next frame; GamePlay's start steps run 182 frames after that. The
     # pad makes the shift a whole number of physics cycles.
+    extra = sum(frames for _, frames in heli_clicks)
     pad = (-(535 + extra)) % 6
-    if pad:
+    for i, (line, frames) in enumerate(heli_clicks):
+        lines += [line, "frames %d" % (frames + (pad if i == len(heli_clicks) - 1 else 0))]
+    if pad and not heli_clicks:
         lines.append("frames %d" % pad)
     lines += ["click @HeliSelection.Next", "wait 2.1", "expect scene Loading", "frames 57",
               "expect scene GamePlay", "expect active LevelManager/Level%d true" % n]
@@ -2437,28 +2442,58 @@ def road(n, heli_clicks=()):
     return lines, shift
 
 
+# The replay that buys a helicopter in the shop (level -> HeliID) and flies
+# it; the next replay turns the shop back to the Sparrow.
+REPLAY_SHOP = {4: 1}
+HELI_PRICES = [0, 1500, 3500, 6000]
+
+
 def replay(lv, coins_before):
     """The replay of level lv as script text, and the coins after it."""
     n = lv.n
+    bought = REPLAY_SHOP.get(n)
+    heli = bought or 0
+    name = HELIS[heli][0]
+    clicks = []
+    if bought:
+        clicks = [("click @HeliSelection.NextHeli", 6)] * bought + [("click @HeliSelection.Buy", 6)]
+    elif REPLAY_SHOP.get(n - 1):
+        clicks = [("click @HeliSelection.PrevHeli", 6)] * REPLAY_SHOP[n - 1]
     lines = ["# args: --seed %d" % REPLAY_SEED,
              "# Level %d, %s, as a player plays it: from the splash through the menus" % (n, lv.title),
-             "# (stunt mode, level button %d, the free Sparrow) into the level, then its" % n,
-             "# reference flight (tools/gen_gameplay.py --flight %d) to the reward." % n,
+             "# (stunt mode, level button %d, the %s%s) into the level, then its" %
+             (n, name, " bought in the shop" if bought else ""),
+             "# reference flight (tools/gen_gameplay.py --flight %d%s) to the reward." %
+             (n, " --heli %d" % heli if heli else ""),
              "# Written by tools/gen_gameplay.py --replays."]
-    road_lines, shift = road(n)
+    road_lines, _ = road(n, clicks)
     lines += road_lines
-    lines += ["expect store coins %d" % coins_before]
-    lines += lv.lines
+    if bought:
+        coins_before -= HELI_PRICES[heli]
+        lines += ["expect store Heli%dunlock 1" % heli, "expect store heliID %d" % heli]
+    else:
+        lines += ["expect store heliID 0"]
+    lines += ["expect store coins %d" % coins_before,
+              "expect active HeliManager/Helicopters/%s true" % name]
+    if heli:
+        plan = _true_turns(plan_for(lv, HELIS[heli]), HELIS[heli], lv)
+        flight, flown = fly(plan, HELIS[heli], lv.spawn, lv.heading, FIRST_FRAME, lv.pads)
+        win_time, _ = win_with(lv, HELIS[heli])
+        if win_time is None:
+            raise SystemExit("level %d: the %s misses its course" % (n, name))
+    else:
+        plan, flight, flown, win_time = lv.plan, lv.flight, lv.lines, lv.win_time
+    lines += flown
     # Run on to the completion if the flight's last wait ends before it.
-    end_frame = FIRST_FRAME + sum(frames_of(a[0]) for c, *a in lv.plan
+    end_frame = FIRST_FRAME + sum(frames_of(a[0]) for c, *a in plan
                                   if c in ("wait", "left", "right", "up", "down"))
-    win_frame = int(math.ceil(lv.win_time * FPS)) + 30
+    win_frame = int(math.ceil(win_time * FPS)) + 30
     if win_frame > end_frame:
         lines.append("frames %d" % (win_frame - end_frame))
-    else:
+    elif not heli:
         # Held still since the completion: where the flight model left it.
-        x, y, z = lv.world(lv.flight.at(end_frame / FPS)[1])
-        lines.append("expect near HeliManager/Helicopters/Sparrow %s %s %s 0.05" % (r(x), r(y), r(z)))
+        x, y, z = lv.world(flight.at(end_frame / FPS)[1])
+        lines.append("expect near HeliManager/Helicopters/%s %s %s %s 0.05" % (name, r(x), r(y), r(z)))
     unlock = min(n + 1, LEVEL_COUNT)
     lines += [
         "expect field GameManager.isCompleted == true",
