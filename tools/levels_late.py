@@ -218,10 +218,10 @@ def win_by_rings(lv, picks, boxes, start):
 # 13: a rooftop rescue with the cage
 
 
-def level13():
-    lv = g.Level(13, "Rooftop rescue",
+def level13(n=13):
+    lv = g.Level(n, "Rooftop rescue",
                  "Take the rescue cage to the office roof, wait for the workers to board, "
-                 "then fly them to the hospital.")
+                 "then fly them to the hospital.", heading=-45.0)
     g.start_pad(lv)
     first = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 4),
              ("left", 0.81), ("wait", 5), ("right", 1.62), ("wait", 4), ("left", 0.81), ("wait", 9)]
@@ -274,6 +274,7 @@ def level13():
     boxes += tower(lv, "TowerD", 8.0, s2, 26, size=(16, 30, 16))
     lv.components = [opening(lv, "Office fire alarm! Workers are stranded on the roof. Your rescue cage is "
                              "fitted: fly to the office roof.", lv.path() + "/RoofPad", cage=True)]
+    lv.solid += boxes
     g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
     lv.keep_clear += [(sim_a["center"][0], sim_a["center"][2]), (sim_b["center"][0], sim_b["center"][2]),
                       (hosp[0], hosp[2])]
@@ -288,7 +289,7 @@ def level13():
 def level15(n=15):
     lv = g.Level(n, "Courier",
                  "Thread the rings between the towers to the depot roof, pick up the parcel, "
-                 "then take it through the last gaps.")
+                 "then land it on the clinic roof.", heading=60.0)
     g.start_pad(lv)
     first = [g.CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
              ("right", 0.81), ("wait", 3), ("left", 1.62), ("wait", 3), ("right", 0.81), ("wait", 8)]
@@ -315,24 +316,30 @@ def level15(n=15):
     rings1, rb1 = g.ring_items(lv, t1, s)
     for i, t in enumerate(t1):
         boxes += gap(lv, "Gap%d" % (i + 1), t, s, 10.0, size=(14, 40 + 4 * i, 16))
-    # Stage two, shown by the depot's briefing: three more, the last one the
-    # finish.
+    # Stage two, shown by the depot's briefing: three more gaps, then the
+    # landing ring onto the clinic's roof.
     t2 = [9.0, 13.6, 18.6]
-    rings2, rb2 = g.ring_items(lv, t2, s2, name="Rings2")
-    lv.children[-1]["active"] = False
+    t_pad = 23.0
+    rings2, rb2 = g.ring_items(lv, t2 + [t_pad - LANDING_GATE], s2, name="Rings2")
+    stage2 = lv.children[-1]
+    stage2["active"] = False
     for i, t in enumerate(t2):
-        boxes += gap(lv, "Gap%d" % (i + 4), t, s2, 10.0 - i, size=(14, 46, 16))
-    finish = g.finish_point(lv, s2 + t2[-1])
-    lv.children.append(cutscene_task(lv, "Stage2", "Parcel aboard! Thread the last gaps to the clinic.",
-                                     lv.path() + "/Rings2"))
+        boxes += gap(lv, "Gap%d" % (i + 4), t, s2, 11.0, size=(14, 46, 16))
+    roof_b = 10.0
+    pad_b, sim_b = g.pad_at(lv, "ClinicPad", t_pad, s2, on=roof_b)
+    boxes += g.block_under_pad(lv, "Clinic", sim_b, (26, roof_b, 26))
+    finish = landing_view(lv, sim_b)
+    # The briefing at the depot shows the second stage's rings and the
+    # clinic pad together.
+    stage2["children"].append(pad_b)
+    lv.children.append(cutscene_task(lv, "Stage2", "Parcel aboard! Thread the last gaps and land "
+                                     "through the ring on the clinic roof.", lv.path() + "/Rings2"))
     lv.components = [g.comp("PickableCounter", FinishTarget=finish, Pickables=rings1 + rings2)]
-    lv.pads = [sim_a]
-    picks = g.ring_contacts(lv, rb1 + rb2)
+    lv.solid += boxes
+    g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
+    picks = landing_ring(lv, sim_b, rings1 + rings2, rb1 + rb2, s)
     if picks:
         lv.check(picks[2] < contact, "the first stage's rings come before the depot")
-        win_by_rings(lv, picks, boxes, s)
-    else:
-        lv.win_time = f.path[-1][0]
     lv.keep_clear.append((sim_a["center"][0], sim_a["center"][2]))
     lv.notes["picks"] = picks
     lv.notes["depot contact"] = contact
@@ -397,6 +404,7 @@ def level16(n=16):
     boxes += tower(lv, "SiloB", 14.0, s, 24, size=(12, 22, 12))
     lv.components = [opening(lv, "Dry season! Your water tank is fitted. Fill it at the reservoir first.",
                              lv.path() + "/Reservoir", tank=True)]
+    lv.solid += boxes
     g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
     lv.keep_clear += [(pond[0], pond[2]), (sim_b["center"][0], sim_b["center"][2]), (shed[0], shed[2])]
     return lv
@@ -409,7 +417,7 @@ def level16(n=16):
 def level14(n=14):
     lv = g.Level(n, "Hill climb",
                  "Follow the arrow over and between the hills through every checkpoint, then land "
-                 "on the pad on the hilltop.")
+                 "on the pad on the hilltop.", heading=45.0)
     lv.domes, lv.cylinders = [], []
     g.start_pad(lv)
     lv.plan = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
@@ -451,6 +459,7 @@ def level14(n=14):
         g.comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene"),
         g.comp("CheckpointController", CheckpointsList=cps, Arrow="HeliCam/GuideArrow"),
     ]
+    lv.solid += boxes
     g.pad_level_win(lv, [sim], boxes, s)
     passed = checkpoints_passed(lv, columns)
     if passed and lv.pads and lv.flight.contacts:
@@ -494,7 +503,7 @@ def landing_ring(lv, sim, rings, boxes, start):
 def level19(n=19):
     lv = g.Level(n, "High and low",
                  "A long course: climb and dive through every ring, thread the gaps, pass under the "
-                 "bridge and land through the last ring.")
+                 "bridge and land through the last ring.", heading=30.0)
     g.start_pad(lv)
     lv.plan = [g.CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
                ("up", 1.5), ("wait", 1.5), ("down", 1.5), ("wait", 1.5), ("right", 1.62), ("wait", 1),
@@ -520,6 +529,7 @@ def level19(n=19):
     lv.children.append(pad)
     finish = landing_view(lv, sim)
     lv.components = [g.comp("PickableCounter", FinishTarget=finish, Pickables=rings)]
+    lv.solid += boxes
     g.pad_level_win(lv, [sim], boxes, s)
     picks = landing_ring(lv, sim, rings, rboxes, s)
     lv.notes["picks"] = picks
