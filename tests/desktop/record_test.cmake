@@ -2,7 +2,8 @@
 # the recording does what the window did: the same game-visible trace (logs,
 # store writes, scene loads, sounds, events, dumps; not the driver's own
 # input records) and so the same final helicopter position.
-#   scripted  the window plays the level-2 flight script of tests/driver
+#   scripted  the window plays the level-2 flight script of tests/driver,
+#             in a window of another shape than the headless screen's
 #   player    the window plays with no script and ends by closing after a
 #             screenshot at 1 s: fixed frames of 1/60 s, then a quit
 file(REMOVE_RECURSE ${WORK})
@@ -63,10 +64,14 @@ function(check name)
   message("${name}: ${n} trace records alike")
 endfunction()
 
-check(scripted --script ${DRIVER_TESTS}/flight.script)
+check(scripted --script ${DRIVER_TESTS}/flight.script --size 1000x800)
 file(READ ${WORK}/scripted/window.jsonl text)
 if(NOT text MATCHES "\"target\":\"HeliManager/Helicopters/Sparrow\"")
   message(FATAL_ERROR "the scripted run dumped no helicopter position")
+endif()
+file(READ ${WORK}/scripted/recorded.script rec)
+if(NOT rec MATCHES "\nscreen 1000 800\n")
+  message(FATAL_ERROR "the recording does not give the window's size; it reads:\n${rec}")
 endif()
 
 check(player --screenshot ${WORK}/player.png --at 1)

@@ -144,6 +144,7 @@ TEST(Record, BadRecordFilesAndFingerLinesSayWhatAndWhere) {
       {"finger down -1 0 0\n", "", "script:1: ID -1 is out of range"},
       {"finger down 1 0\n", "", "script:1: missing Y"},
       {"finger down 1 0 0 0\n", "", "script:1: unexpected '0' at the end"},
+      {"screen 0 1080\n", "", "script:1: W 0 is out of range"},
   };
   for (const Case& c : cases) {
     const Played r = play(c.script, "Sandbox", c.recordPath);

@@ -87,6 +87,9 @@ acts between frames, its input reaching the game in the next frame.
   key NAME                a key goes down in the next frame
                           (0-9, a-z, space, escape, return, tab, backspace,
                           left, right, up, down, f1-f12)
+  screen W H              the screen is W x H pixels from now on: the widgets lay
+                          out on a canvas 1080 units tall and 1080 W / H wide
+                          (headless default 1920 x 1080)
   touches N               N fingers on the screen from the next frame on
   tilt X Y Z              accelerometer reading from the next frame on
   load SCENE              ask for a scene load

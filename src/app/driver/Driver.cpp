@@ -323,6 +323,7 @@ struct Driver::Session {
     if (!error.empty()) return "cannot start in scene " + quote(scene) + ": " + error;
     publishClock();
     if (hooks && hooks->started) hooks->started(*engine, *widgets);
+    recorder.screen(*widgets);
     return "";
   }
 
@@ -793,6 +794,7 @@ struct Driver::Session {
       case CommandKind::FingerMove:
       case CommandKind::FingerUp:
       case CommandKind::Key:
+      case CommandKind::Screen:
       case CommandKind::Touches:
       case CommandKind::Tilt:
       case CommandKind::Quit:
@@ -836,6 +838,9 @@ struct Driver::Session {
         break;
       case CommandKind::Key:
         engine->input().pendingKeys.insert(KeyCode{c.target});
+        break;
+      case CommandKind::Screen:
+        widgets->setScreenSize(Vec2(c.numbers[0], c.numbers[1]));
         break;
       case CommandKind::Touches:
         engine->input().pendingTouchCount = static_cast<int>(c.numbers[0]);

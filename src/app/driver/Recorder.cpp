@@ -1,7 +1,9 @@
 #include "app/driver/Recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -129,6 +131,14 @@ bool Recorder::byPath(const State& s, const Finger& f, Engine& engine) const {
   return false;
 }
 
+void Recorder::screen(const WidgetSystem& widgets) {
+  if (!file_ || widgets.canvasSize() == state_.canvas) return;
+  const Vec2 px = widgets.screenSize();
+  writeFrames();
+  write("screen " + std::to_string(std::lround(px.x)) + " " + std::to_string(std::lround(px.y)));
+  state_.canvas = widgets.canvasSize();
+}
+
 void Recorder::beforeFrame(Engine& engine, const WidgetSystem& widgets) {
   if (!file_) return;
   inFrame_ = true;
@@ -137,6 +147,7 @@ void Recorder::beforeFrame(Engine& engine, const WidgetSystem& widgets) {
   delivered_.clear();
   pointerLines_.clear();
   otherLines_.clear();
+  screen(widgets);
   planned_ = state_;
   planPointer(engine, widgets);
 

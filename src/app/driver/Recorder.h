@@ -19,9 +19,10 @@
 // handle. What cannot be said that way (a press on nothing, a finger sliding
 // off a button, a frame whose widgets moved under its own input) becomes raw
 // `finger down|move|up ID X Y` lines in canvas units, which replay exactly on
-// a canvas of the same size. Moves that change nothing (a finger that holds
-// no widget, a finger moving about inside its button) are left out. Numbers
-// are written with the digits that read back as the same 32-bit float.
+// a canvas of the same size (the window's size goes in as `screen W H`
+// whenever the canvas it gives differs from the headless 1920 x 1080). Moves that change nothing (a
+// finger that holds no widget, a finger moving about inside its button) are left out. Numbers are
+// written with the digits that read back as the same 32-bit float.
 //
 // Script commands that act on the game directly (set, setfield, call, place,
 // load, ads, adviewer) and the ones that look at it (dump, expect) pass
@@ -63,6 +64,9 @@ class Recorder {
   // A script line played as written (trimmed).
   void command(std::string_view line);
 
+  // The screen's size, when the canvas it gives is not the last one written
+  // (the replay starts on 1920 x 1080); beforeFrame calls it too.
+  void screen(const WidgetSystem& widgets);
   void beforeFrame(Engine& engine, const WidgetSystem& widgets);
   void delivered(const PointerEvent& event, GameObject* receiver);
   void afterFrame(Engine& engine, const WidgetSystem& widgets);
@@ -96,6 +100,7 @@ class Recorder {
     std::map<int, ObjectRef> replayHeld;  // the replay driver's fingers
     int touches = 0;
     Vec3 tilt{0.0f};
+    Vec2 canvas{1920.0f, 1080.0f};  // the replay's canvas (headless: 1920 x 1080)
   };
 
   void write(const std::string& line);

@@ -408,6 +408,11 @@ Command parseLine(std::string_view line, int number) {
       c.fail("unknown key '" + name + "' (0-9, a-z, space, escape, return, tab, backspace, " +
              "left, right, up, down, f1-f12)");
     cmd.target = name;
+  } else if (w == "screen") {
+    cmd.kind = CommandKind::Screen;
+    for (const char* what : {"W", "H"})
+      cmd.numbers.push_back(static_cast<double>(integer(c, c.word(what), what, 1, 100000)));
+    c.expectEnd();
   } else if (w == "touches") {
     cmd.kind = CommandKind::Touches;
     cmd.numbers = {static_cast<double>(integer(c, c.word("N"), "N", 0, 10))};

@@ -30,6 +30,7 @@ enum class CommandKind {
   FingerMove,
   FingerUp,
   Key,
+  Screen,  // screen W H: the screen's size in pixels (the widgets lay out for it)
   Touches,
   Tilt,
   Load,
