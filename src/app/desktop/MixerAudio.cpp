@@ -17,6 +17,7 @@ namespace ud::desktop {
 namespace {
 constexpr int kStartChannels = 16;
 constexpr int kMaxChannels = 64;
+constexpr int kStopFadeMs = 12;
 
 // Sound libraries below SDL (ALSA) print their own lines when there is no
 // card; the player gets our one line instead. Only used before the run
@@ -170,7 +171,10 @@ void MixerAudio::stop(VoiceId voice) {
   const int ch = channelOf(voice);
   if (ch < 0) return;
   owner_[static_cast<std::size_t>(ch)] = kNoVoice;
-  Mix_HaltChannel(ch);
+  // Cut mid-wave a sound clicks: it fades out over a few milliseconds (the
+  // channel is taken again only once it is silent). A held channel is
+  // silent already.
+  if (paused_ || background_ || Mix_FadeOutChannel(ch, kStopFadeMs) == 0) Mix_HaltChannel(ch);
 }
 
 void MixerAudio::setVolume(VoiceId voice, float volume) {
