@@ -135,6 +135,15 @@ FIELDREF COMPREF.FIELD
 Pointer commands act as a finger at the widget's centre: the topmost widget
 there that takes pointers receives it, and the input record says which.
 
+Recording (--record FILE): the input each frame got, written before the
+`frames N` that runs it, as click, press, release, slide, drag (on the object
+path of the widget that took the press), key, touches, tilt and screen lines;
+finger lines where no player command replays a finger exactly. Commands that
+act on the game or look at it (set, setfield, call, place, load, ads,
+adviewer, dump, expect) pass through as written. Lines are written as they
+come; the last frames, and quit when a quit ended the run, at the end. The
+window steps the game clock by exactly 1/HZ a frame while it records.
+
 Trace records (JSON Lines), each with t (unscaled seconds), game (game time)
 and frame: log, error, scene, event, store, save, sound, open, input, dump,
 expect, ad (every ad request, load, show, event and reward, with the
