@@ -4,11 +4,16 @@
 // its last sample leading into its first like any two neighbours do.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,7 +67,8 @@ struct Clip {
   bool loop;
 };
 
-// Every clip a scene, template or designer field of the game names.
+// Every clip a scene, template or designer field of the game names, and the
+// water loop for the tank.
 const Clip kClips[] = {
     {"engine", true}, {"flight", true}, {"water", true},   {"blast", false},
     {"pick", false},  {"click", false}, {"letter", false},
@@ -112,5 +118,58 @@ TEST_P(SoundFile, IsCleanAndLoopsOrEndsWithoutAClick) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SoundFile, ::testing::ValuesIn(kClips),
                          [](const ::testing::TestParamInfo<Clip>& i) { return i.param.name; });
+
+// The designer fields that name clips, by class.
+const std::map<std::string, std::vector<std::string>> kClipFields = {
+    {"AudioSource", {"clip"}},
+    {"SoundManager", {"_pickClip", "_blastClip", "_btnClickClip"}},
+    {"RuntimeInstruction", {"sound"}},
+    {"HeliController", {"plane_audios"}},
+};
+
+// Components ({"type": T, ...}) and template overrides ({T: {...}}) alike.
+void collectClips(const nlohmann::json& j, std::set<std::string>& clips) {
+  auto take = [&](const std::string& type, const nlohmann::json& fields) {
+    auto it = kClipFields.find(type);
+    if (it == kClipFields.end()) return;
+    for (const std::string& f : it->second) {
+      if (!fields.contains(f)) continue;
+      const nlohmann::json& v = fields[f];
+      if (v.is_string()) clips.insert(v.get<std::string>());
+      if (v.is_array())
+        for (const auto& e : v)
+          if (e.is_string()) clips.insert(e.get<std::string>());
+    }
+  };
+  if (j.is_object()) {
+    if (j.contains("type") && j["type"].is_string()) take(j["type"].get<std::string>(), j);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.value().is_object()) take(it.key(), it.value());
+      collectClips(it.value(), clips);
+    }
+  } else if (j.is_array()) {
+    for (const auto& e : j) collectClips(e, clips);
+  }
+}
+
+TEST(SoundFiles, EveryClipTheScenesNameIsShippedAndChecked) {
+  namespace fs = std::filesystem;
+  std::set<std::string> named;
+  for (const char* folder : {"scenes", "templates"})
+    for (const auto& e : fs::directory_iterator(fs::path(UD_SOURCE_DIR) / "assets" / folder)) {
+      if (e.path().extension() != ".json") continue;
+      std::ifstream f(e.path());
+      collectClips(nlohmann::json::parse(f), named);
+    }
+  named.erase("");
+  EXPECT_GE(named.size(), 6u);  // the reader did find them
+  std::set<std::string> checked;
+  for (const Clip& c : kClips) checked.insert(c.name);
+  for (const std::string& clip : named) {
+    EXPECT_TRUE(fs::is_regular_file(fs::path(UD_SOURCE_DIR) / "assets/sounds" / (clip + ".wav")))
+        << clip;
+    EXPECT_TRUE(checked.count(clip)) << clip << " is not in this test's list";
+  }
+}
 
 }  // namespace
