@@ -537,4 +537,116 @@ def level19(n=19):
     return lv
 
 
-LATE = {13: level13, 14: level14, 15: level15, 16: level16, 19: level19}
+# ---------------------------------------------------------------------------
+# 20: the finale, over the hills by the checkpoints to a table hill, then
+# down into the city through gaps and under bridges to a landing
+
+
+def level20(n=20):
+    lv = g.Level(n, "Final run",
+                 "The last run: follow the arrow over the hills to the table hill, then dive into "
+                 "the city, thread every ring and land through the last one.", heading=-90.0)
+    lv.domes, lv.cylinders = [], []
+    g.start_pad(lv)
+    first = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
+             ("up", 1.5), ("wait", 2), ("right", 0.81), ("down", 1.2), ("wait", 1.5), ("left", 0.81),
+             ("up", 1.6), ("wait", 1.5), ("right", 1.62), ("wait", 1), ("down", 1.0), ("wait", 2),
+             ("up", 2.2), ("wait", 1.5), ("right", 1.62), ("down", 1.0), ("wait", 1.5), ("up", 1.0),
+             ("wait", 6)]
+    lv.plan = first
+    f = lv.fly()
+    s = f.starts[0]
+    lv.check(s >= 9.0, "the start comes after the briefing cutscene and its fade")
+    boxes = []
+
+    def at(t, dx=0.0, start=None):
+        return side_of(lv, t, s if start is None else start, dx)[0]
+
+    # Stage one: over a hill, between two, over another, between two more,
+    # a climb, over the ridge and up to the table hill.
+    boxes += hill(lv, "Hill1", at(13.5), 36, 15)
+    boxes += hill(lv, "Hill2", at(17, -34), 28, 30)
+    boxes += hill(lv, "Hill3", at(17, 34), 28, 26)
+    boxes += hill(lv, "Hill4", at(21.5), 32, 17)
+    boxes += hill(lv, "Hill5", at(26.5, -32), 26, 34)
+    boxes += hill(lv, "Hill6", at(26.5, 32), 28, 30)
+    boxes += hill(lv, "Ridge", at(33.5), 30, 20)
+    t_mesa = 40.0
+    table = at(t_mesa)
+    top = 26.0
+    boxes += mesa(lv, "TableHill", table, 22, top)
+    cps, columns = checkpoints(lv, [17.0, 26.5, 30.0, 35.5], s)
+    pad_a, sim_a = g.pad_at(lv, "TablePad", t_mesa, s, on=top, complete=False,
+                            next_task=lv.path() + "/Stage2")
+    pad_a["position"] = g.rv((table[0], top, table[2]))
+    sim_a["center"] = (table[0], sim_a["center"][1], table[2])
+    sim_a["park"] = (table[0], sim_a["park"][1], table[2])
+    lv.children.append(pad_a)
+    f = lv.fly(pads=[sim_a])
+    contact = f.contacts[0][0] if f.contacts else 0.0
+    ready = contact + 2.0 + 8.0
+    lv.plan = first[:-1] + [
+        ("wait", wait_until(first[:-1], ready, 1.0)), ("start",), ("wait", 4.5), ("throttle", 1), ("wait", 1.5),
+        ("down", 1.3), ("wait", 1), ("right", 1.62), ("wait", 1), ("up", 1.2), ("wait", 1.5), ("down", 1.2),
+        ("wait", 1.5), ("left", 0.81), ("wait", 1), ("up", 1.5), ("wait", 1.5), ("right", 0.81), ("down", 1.6),
+        ("wait", 1.5), ("right", 0.81), ("wait", 1), ("up", 1), ("wait", 1.5), ("right", 0.81), ("down", 1.0),
+        ("wait", 2), ("up", 1.2), ("wait", 1.5), ("down", 1.2), ("wait", 2), ("left", 0.81), ("wait", 1.5),
+        ("up", 1.0), ("wait", 1.5), ("right", 0.81), ("down", 1.3), ("wait", 8)]
+    f = lv.fly(pads=[sim_a])
+    s2 = f.starts[1]
+    lv.check(s2 >= ready + 0.5, "the second start comes after the table hill briefing")
+    lv.check(s2 + 4.5 >= f.reaches[1] + 1.0, "the throttle is moved once the controls are back")
+    # Stage two, in the city below.
+    t2 = [10.5, 13.5, 15.6, 18.0, 20.5, 23.5, 26.75, 29.0, 32.5, 35.5, 38.5, 41.0, 43.25]
+    t_pad = 48.5
+    rings, rboxes = g.ring_items(lv, t2 + [t_pad - LANDING_GATE], s2, name="Rings")
+    stage2 = lv.children[-1]
+    stage2["active"] = False
+    boxes += gap(lv, "Gap1", 10.5, s2, 11.0, size=(14, 40, 16))
+    boxes += tower(lv, "Roof1", 13.5, s2, 0, size=(20, 16, 20))
+    boxes += bridge(lv, "Under1", 15.6, s2, 11.0)
+    boxes += gap(lv, "Gap2", 18.0, s2, 10.0, size=(14, 44, 16))
+    boxes += tower(lv, "Roof2", 20.5, s2, 0, size=(20, 19, 20))
+    boxes += gap(lv, "Gap3", 23.5, s2, 11.0, size=(14, 42, 16))
+    boxes += gap(lv, "Gap4", 26.75, s2, 10.0, size=(14, 40, 16))
+    boxes += bridge(lv, "Under2", 32.5, s2, 10.0, clearance=6.5)
+    boxes += tower(lv, "Roof3", 35.5, s2, 0, size=(20, 17, 20))
+    boxes += gap(lv, "Gap5", 38.5, s2, 10.0, size=(14, 46, 16))
+    boxes += gap(lv, "Gap6", 41.0, s2, 10.0, size=(14, 38, 16))
+    pad_b, sim_b = g.pad_at(lv, "FinalPad", t_pad, s2)
+    stage2["children"].append(pad_b)
+    finish = landing_view(lv, sim_b)
+    lv.children += [
+        cutscene_task(lv, "Stage2", "Now down into the city: thread every ring and land through the "
+                                    "last one.", lv.path() + "/Rings"),
+        g.node("Cutscene", active=False, components=[g.comp(
+            "CutsceneMechanism", resetDelay=2, DestPoint="HeliCam/GuideArrow",
+            message="The final run! Follow the arrow over the hills to the table hill.")],
+            children=[g.cutscene_cam(lv, (0, 3, 0))]),
+    ]
+    lv.components = [
+        g.comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene"),
+        g.comp("CheckpointController", CheckpointsList=cps, Arrow="HeliCam/GuideArrow"),
+        g.comp("PickableCounter", FinishTarget=finish, Pickables=rings),
+    ]
+    lv.solid += boxes
+    g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
+    passed = checkpoints_passed(lv, columns)
+    if passed and lv.flight.contacts:
+        lv.check(passed[-1] < lv.flight.contacts[0][0], "the checkpoints come before the table hill")
+    picks = landing_ring(lv, sim_b, rings, rboxes, s)
+    if picks and lv.flight.contacts:
+        lv.check(picks[0] > lv.flight.contacts[0][0], "the rings come after the table hill")
+    contacts = [c[0] for c in lv.flight.contacts]
+    hit = terrain_check(lv, s, contacts[0] if contacts else None)
+    lv.check(hit is None, "the first stage keeps clear of the drawn hills (close at %s)" % hit)
+    lv.cylinders = []  # the second stage takes off from the table's top
+    hit = terrain_check(lv, s2, contacts[-1] if contacts else None)
+    lv.check(hit is None, "the second stage keeps clear of the drawn hills (close at %s)" % hit)
+    lv.notes["checkpoints"] = passed
+    lv.notes["picks"] = picks
+    lv.keep_clear += [(sim_a["center"][0], sim_a["center"][2]), (sim_b["center"][0], sim_b["center"][2])]
+    return lv
+
+
+LATE = {13: level13, 14: level14, 15: level15, 16: level16, 19: level19, 20: level20}
