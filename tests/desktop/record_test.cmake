@@ -6,6 +6,8 @@
 #             in a window of another shape than the headless screen's
 #   player    the window plays with no script and ends by closing after a
 #             screenshot at 1 s: fixed frames of 1/60 s, then a quit
+#   mouse     (with xdotool) a player clicks, drags the throttle and holds a
+#             key through the X server for 14 s (player_input.sh)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -41,11 +43,26 @@ function(run what)
   endif()
 endfunction()
 
-function(check name)
+# The window, with a player's input script beside it when `player` is set
+# (the window's output is piped into it).
+function(run_window what player)
+  if(player)
+    execute_process(COMMAND ${ARGN} COMMAND sh ${player} RESULTS_VARIABLE rcs
+      ERROR_VARIABLE err)
+    list(GET rcs 0 rc)
+  else()
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} exited ${rc}:\n${out}${err}")
+  endif()
+endfunction()
+
+function(check name player)
   set(dir ${WORK}/${name})
   file(MAKE_DIRECTORY ${dir})
-  run("the window (${name})" ${UPDRAFT} --scene GamePlay --data-dir ${dir}/window
-    --trace ${dir}/window.jsonl --record ${dir}/recorded.script ${ARGN})
+  run_window("the window (${name})" "${player}" ${UPDRAFT} --scene GamePlay
+    --data-dir ${dir}/window --trace ${dir}/window.jsonl --record ${dir}/recorded.script ${ARGN})
   file(STRINGS ${dir}/recorded.script header LIMIT_COUNT 1 REGEX "^# args:")
   if(NOT header)
     message(FATAL_ERROR "${dir}/recorded.script has no '# args:' line")
@@ -64,7 +81,7 @@ function(check name)
   message("${name}: ${n} trace records alike")
 endfunction()
 
-check(scripted --script ${DRIVER_TESTS}/flight.script --size 1000x800)
+check(scripted "" --script ${DRIVER_TESTS}/flight.script --size 1000x800)
 file(READ ${WORK}/scripted/window.jsonl text)
 if(NOT text MATCHES "\"target\":\"HeliManager/Helicopters/Sparrow\"")
   message(FATAL_ERROR "the scripted run dumped no helicopter position")
@@ -74,8 +91,19 @@ if(NOT rec MATCHES "\nscreen 1000 800\n")
   message(FATAL_ERROR "the recording does not give the window's size; it reads:\n${rec}")
 endif()
 
-check(player --screenshot ${WORK}/player.png --at 1)
+check(player "" --screenshot ${WORK}/player.png --at 1)
 file(READ ${WORK}/player/recorded.script rec)
 if(NOT rec MATCHES "\nframes 60\nquit\n$")
   message(FATAL_ERROR "a player's recording ends with 60 frames and the quit; it reads:\n${rec}")
+endif()
+
+find_program(XDOTOOL xdotool)
+if(XDOTOOL)
+  check(mouse ${HERE}/player_input.sh --screenshot ${WORK}/mouse.png --at 14)
+  file(READ ${WORK}/mouse/recorded.script rec)
+  if(NOT rec MATCHES "\n(click|press|finger down) ")
+    message(FATAL_ERROR "the player's mouse was not recorded; the recording reads:\n${rec}")
+  endif()
+else()
+  message("no xdotool: the recording of a player's mouse is not checked")
 endif()
