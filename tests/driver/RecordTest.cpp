@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -119,6 +120,66 @@ TEST(Record, AFlownLevelReplaysFromItsRecordingToTheSameTrace) {
   EXPECT_EQ(sparrow(replay.records), sparrow(first.records));
   // A recording's replay records as itself.
   EXPECT_EQ(replay.recording, rec);
+}
+
+// The options of a script's "# args:" line, as the scenario runner takes them.
+DriverOptions optionsOf(const std::string& script) {
+  DriverOptions o;
+  std::istringstream lines(script);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("# args:", 0) != 0) continue;
+    std::istringstream words(line.substr(7));
+    std::string name, value;
+    while (words >> name >> value) {
+      if (name == "--scene")
+        o.scene = value;
+      else if (name == "--seed")
+        o.seed = std::stoull(value);
+      else if (name == "--frame-rate")
+        o.frameRate = std::stod(value);
+      else if (name == "--ads")
+        o.ads = value;
+      else if (name == "--analytics")
+        o.analytics = value;
+      else if (name == "--platform")
+        o.platform = value;
+      else
+        ADD_FAILURE() << "unknown option " << name << " in: " << line;
+    }
+    break;
+  }
+  return o;
+}
+
+// Every scenario script, recorded as it plays and replayed from the
+// recording on a fresh data directory, does the same again.
+TEST(Record, EveryScenarioReplaysFromItsRecording) {
+  const std::filesystem::path root = std::filesystem::path(UD_SOURCE_DIR) / "tests/scenarios";
+  std::vector<std::filesystem::path> scripts;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.path().extension() == ".script") scripts.push_back(e.path());
+  std::sort(scripts.begin(), scripts.end());
+  ASSERT_FALSE(scripts.empty());
+  for (const auto& path : scripts) {
+    SCOPED_TRACE(path.string());
+    TempDir dir;
+    DriverOptions o = optionsOf(readFile(path.string()));
+    o.keepRecords = true;
+    o.dataDir = dir.file("played");
+    o.recordPath = dir.file("recorded.script");
+    Driver played(o);
+    const int code = played.run(readFile(path.string()));
+    const std::string rec = readFile(o.recordPath);
+
+    DriverOptions r = optionsOf(rec);
+    r.keepRecords = true;
+    r.dataDir = dir.file("replayed");
+    r.scriptName = "recording";
+    Driver replayed(r);
+    EXPECT_EQ(replayed.run(rec), code) << replayed.error();
+    EXPECT_EQ(gameVisible(replayed.records()), gameVisible(played.records()));
+  }
 }
 
 TEST(Record, AQuitEndsTheRecordingWithTheFramesBeforeIt) {

@@ -319,8 +319,8 @@ void Recorder::delivered(const PointerEvent& event, GameObject* receiver) {
 }
 
 // The frame's widgets did not take its pointer input as planned (its own
-// presses moved them, say): every event of the frame is written as a raw
-// finger, which replays exactly whatever took it.
+// presses moved them, say): every event the frame was given is written as
+// a raw finger, which replays exactly whatever took it.
 void Recorder::planRaw() {
   State s = state_;
   s.touches = planned_.touches;
@@ -330,7 +330,12 @@ void Recorder::planRaw() {
     return std::string("finger ") + phase + " " + std::to_string(id) + " " + number(p.x) + " " +
            number(p.y);
   };
-  for (const auto& [e, receiver] : delivered_) {
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    const PointerEvent& e = events_[i];
+    // Who took it, when the deliveries line up with the queue; a move with
+    // no one known to take it is written all the same.
+    const bool known = i < delivered_.size() && sameEvent(delivered_[i].first, e);
+    const ObjectRef receiver = known ? delivered_[i].second : ObjectRef();
     auto it = s.fingers.find(e.id);
     if (e.phase == PointerPhase::Press) {
       if (it == s.fingers.end()) {
@@ -354,7 +359,7 @@ void Recorder::planRaw() {
     } else if (it != s.fingers.end()) {
       Finger& f = it->second;
       if (e.phase == PointerPhase::Move) {
-        if (receiver == ObjectRef()) continue;  // nothing follows it
+        if (known && receiver == ObjectRef()) continue;  // nothing follows it
         pointerLines_.push_back(raw("move", f.id, e.position));
         f.replayPoint = e.position;
       } else {
