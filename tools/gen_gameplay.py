@@ -1532,15 +1532,25 @@ def level5(n=5):
 
 
 def cage_rescue(n=11):
-    lv = Level(n, "Flood rescue", "Carry the rescue cage to the family waiting on the flooded warehouse roof.")
+    lv = Level(n, "Flood rescue", "Carry the rescue cage over the levee to the family waiting on the "
+               "flooded warehouse roof.")
     start_pad(lv)
-    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 5),
-               ("right", 1.08), ("wait", 14)]
+    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 4),
+               ("right", 1.08), ("wait", 3), ("up", 3), ("wait", 3), ("down", 2.5), ("wait", 2),
+               ("left", 1.64), ("wait", 4), ("right", 1.1), ("wait", 3), ("down", 1.5, 0.5), ("wait", 10)]
     f = lv.fly()
     s = f.starts[0]
     lv.check(s + 9.5 >= f.reaches[0] + 3.0, "the throttle is moved once the cage fade has cleared")
-    pad, sim = pad_at(lv, "RoofPad", 27.0, s, on=8.0, park_height=CAGE_PARK, active=False)
-    boxes = block_under_pad(lv, "Warehouse", sim, (30, 8, 30))
+    # The levee the river broke through, where the climb tops out; the flood
+    # beyond it (drawn water over the solid ground).
+    levee, _ = ridge_on_path(lv, "Levee", s, 22.0, 40, 420, margin=8.0, steps=2)
+    lv.notes["levee"] = round(levee, 1)
+    _, p, h = f.at(s + 36.0)
+    lv.children.append(inst("water", name="Flood", position=add(on_ground(p), (0, 0.02, 0)),
+                            rotation=(0, h, 0), scale=(420, 1, 360)))
+    pad, sim = pad_at(lv, "RoofPad", 44.0, s, on=8.0, park_height=CAGE_PARK, active=False)
+    lv.solid += block_under_pad(lv, "Warehouse", sim, (30, 8, 30))
+    boxes = lv.solid
     family = [inst("victim", name="Survivor%d" % (i + 1), position=add(on_ground(sim["center"], 8.0),
                                                                       rot_y(sim["yaw"], (9 + 1.2 * i, 0, -9))),
                    rotation=(0, sim["yaw"] - 90, 0)) for i in range(3)]
@@ -1562,10 +1572,13 @@ def boarding(n=12):
     lv = Level(n, "Boarding", "Wait for the survivors to board the cage, then fly them to the hospital.",
                spawn_y=CAGE_PARK)
     lv.plan = [CLOSE_BRIEFING, ("wait", 11), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
-               ("left", 1.62), ("wait", 12)]
+               ("left", 1.62), ("wait", 3), ("up", 3), ("wait", 4), ("down", 3), ("wait", 2),
+               ("right", 1.1), ("wait", 12)]
     f = lv.fly()
     s = f.starts[0]
     lv.check(s >= 10.65, "the start comes after the boarding cutscene and its fade")
+    ridge, _ = ridge_on_path(lv, "Ridge", s, 21.5, 50, 380, margin=8.0)
+    lv.notes["ridge"] = round(ridge, 1)
     # Side by side to the right of the cage, facing it; they run in through
     # the door and stop inside.
     victims = []
@@ -1573,11 +1586,12 @@ def boarding(n=12):
         p = (VICTIM_START, 0, dz)
         victims.append(inst("victim", name="Victim%d" % (i + 1), position=p, rotation=(0, -90, 0)))
     lv.children.append(node("Victims", children=victims))
-    pad, sim = pad_at(lv, "HospitalPad", 24.0, s, park_height=CAGE_PARK, active=False)
+    pad, sim = pad_at(lv, "HospitalPad", 34.0, s, park_height=CAGE_PARK, active=False)
     hosp = add(on_ground(sim["center"]), rot_y(sim["yaw"], (0, 0, 30)))
     lv.children.append(inst("block", name="Hospital", position=hosp, rotation=(0, sim["yaw"], 0),
                             scale=(30, 14, 20)))
-    boxes = building_boxes("block", hosp, sim["yaw"], (30, 14, 20))
+    lv.solid += building_boxes("block", hosp, sim["yaw"], (30, 14, 20))
+    boxes = lv.solid
     lv.children += [pad, node("Cutscene", active=False, components=[comp(
         "Lev12CutsceneMechanism", resetDelay=2, DestPoint=lv.path() + "/HospitalPad",
         message="Everyone is aboard. Fly them to the hospital landing zone.",
@@ -1800,23 +1814,40 @@ def level7(n=7):
     return lv
 
 
+def ridge_on_path(lv, name, start, t, depth, length, margin=6.0, steps=3):
+    """A hill across the route at t s after `start`, as high as the flight
+    allows: `margin` below the lowest point the route flies over it (its
+    `depth` along the route, plus the crash zone's reach)."""
+    f = lv.flight
+    _, c, h = f.at(start + t)
+    ahead = rot_y(h, (0, 0, 1))
+    low = None
+    for tt, pos, _ in f.path:
+        along = (pos[0] - c[0]) * ahead[0] + (pos[2] - c[2]) * ahead[2]
+        side = math.hypot(pos[0] - c[0] - along * ahead[0], pos[2] - c[2] - along * ahead[2])
+        if abs(along) <= depth / 2 + 6.0 and side <= length / 2 + 6.0:
+            low = pos[1] if low is None else min(low, pos[1])
+    height = (low or 10.0) - margin
+    boxes = hill(lv, name, on_ground(c), h, length, height, depth, steps)
+    return height, boxes
+
+
 def level8(n=8):
-    lv = Level(n, "Ridge climb", "Climb over the ridge and land on the ranger station's pad in the valley beyond.")
+    lv = Level(n, "Ridge climb",
+               "Climb over the two ridges and land on the ranger station's pad in the valley beyond.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
-               ("up", 4), ("wait", 7), ("down", 3), ("wait", 3), ("right", 0.82), ("wait", 2),
-               ("down", 1.5, 0.5), ("wait", 8)]
+               ("up", 3.5), ("wait", 5), ("down", 2.5), ("wait", 3), ("right", 0.82), ("wait", 2),
+               ("up", 4.5), ("wait", 4), ("down", 3.5), ("wait", 2), ("left", 1.1), ("down", 2.5),
+               ("wait", 9)]
     f = lv.fly()
     s = f.starts[0]
-    # The ridge where the route is highest; the pad on the valley floor.
-    top_t = max((t for t, _, _ in f.path if t > s), key=lambda t: path_height(lv, t))
-    _, p, h = f.at(top_t)
-    ridge_h = path_height(lv, top_t) - 9.0
-    hill(lv, "Ridge", on_ground(p), h, 260, ridge_h, 90)
-    lv.notes["ridge"] = (round(ridge_h, 1), round(top_t - s, 2))
+    h1, _ = ridge_on_path(lv, "Ridge1", s, 17.0, 70, 260)
+    h2, _ = ridge_on_path(lv, "Ridge2", s, 33.5, 80, 300)
+    lv.notes["ridges"] = (round(h1, 1), round(h2, 1))
     t_pad = None
     for t, pos, _ in f.path:
-        if t > top_t + 8 and pos[1] < 20.0:
+        if t > s + 38 and pos[1] < 19.0:
             t_pad = t - s + 1.0
             break
     lv.check(t_pad is not None, "the route comes down to the valley")
