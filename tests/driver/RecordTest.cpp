@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/driver/Driver.h"
@@ -252,8 +253,13 @@ TEST(Record, NumbersReadBackAsTheSameFloat) {
     float value;
     const char* text;
   };
-  const Case cases[] = {{0.1f, "0.1"}, {-0.25f, "-0.25"}, {1.0f, "1"},
-                        {-0.0f, "0"},  {1e-40f, "1e-40"}, {3.4028235e38f, "3.4028235e+38"}};
+  const Case cases[] = {{0.1f, "0.1"},
+                        {-0.25f, "-0.25"},
+                        {1.0f, "1"},
+                        {-0.0f, "0"},
+                        {1e-40f, "1e-40"},
+                        {3.4028235e38f, "3.4028235e+38"},
+                        {std::numeric_limits<float>::quiet_NaN(), "0"}};
   for (const Case& c : cases) EXPECT_EQ(Recorder::number(c.value), c.text);
   // Across the range of floats, every one comes back bit for bit.
   for (std::uint64_t bits = 0; bits < 0x7f800000u; bits += 99991) {

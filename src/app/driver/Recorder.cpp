@@ -66,7 +66,8 @@ Recorder::~Recorder() {
 }
 
 std::string Recorder::number(float value) {
-  if (value == 0.0f) return "0";  // no "-0"
+  // Scripts hold finite numbers only; a broken sensor's NaN reads as 0.
+  if (value == 0.0f || !std::isfinite(value)) return "0";  // and no "-0"
   char buf[64];
   auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
   std::string text(buf, end);

@@ -75,7 +75,8 @@ class Recorder {
   std::string finish(bool quit);
 
   // A float as the script writes it: the shortest digits that read back
-  // (as a double, then a float, as the driver reads them) as `value`.
+  // (as a double, then a float, as the driver reads them) as `value`; 0 for
+  // what is not a finite number.
   static std::string number(float value);
   // An object path as a TARGET: in double quotes when it holds blanks.
   static std::string target(const std::string& path);
