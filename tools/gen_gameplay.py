@@ -1604,14 +1604,23 @@ def boarding(n=12):
 
 
 def fire_fighter(n=17):
-    lv = Level(n, "Fire fighter", "The tower block is on fire: carry the water tank to the fire marker.")
+    import random
+    lv = Level(n, "Fire fighter", "The tower block is on fire: carry the water tank down the avenue, "
+               "over the office block, to the fire marker.")
     start_pad(lv)
-    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 6),
-               ("right", 1.62), ("wait", 14)]
+    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 4),
+               ("right", 1.1), ("wait", 3), ("up", 2.5), ("wait", 3), ("left", 1.64), ("wait", 3),
+               ("down", 2), ("wait", 2), ("right", 1.64), ("wait", 12)]
     f = lv.fly()
     s = f.starts[0]
     lv.check(s + 9.5 >= f.reaches[0] + 3.0, "the throttle is moved once the tank fade has cleared")
-    t_zone = 26.0
+    # The avenue, then the office block the climb clears.
+    flank(lv, "Avenue", s, 6.0, 16.5, 1.4, 11.0, random.Random(1700 + n), heights=(16, 22, 30))
+    office, _ = ridge_on_path(lv, "OfficeBlock", s, 25.0, 60, 90, margin=7.0, steps=1)
+    lv.children[-1] = inst("block", name="OfficeBlock", position=lv.children[-1]["position"],
+                           rotation=lv.children[-1].get("rotation"), scale=rv((90, office, 60)))
+    lv.notes["office block"] = round(office, 1)
+    t_zone = 38.0
     _, p, h = f.at(s + t_zone)
     tower = add(on_ground(p), rot_y(h, (30, 0, 4)))
     size = (18, 22, 18)
@@ -1634,7 +1643,7 @@ def fire_fighter(n=17):
             children=[cutscene_cam(lv, (0, 3, 0))]),
     ]
     lv.components = [comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene", isAttachWaterTank=True)]
-    pad_level_win(lv, [sim], boxes, s, extra=6.0)
+    pad_level_win(lv, [sim], boxes + lv.solid, s, extra=6.0)
     lv.keep_clear += [(sim["center"][0], sim["center"][2]), (tower[0], tower[2])]
     return lv
 
@@ -1644,10 +1653,13 @@ def demolition(n=18):
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
                ("right", 1.62), ("wait", 5), ("left", 1.62), ("wait", 4), ("left", 1.62), ("wait", 4),
-               ("right", 0.81), ("wait", 16)]
+               ("right", 0.81), ("wait", 2), ("up", 3), ("wait", 3), ("down", 3), ("wait", 12)]
     f = lv.fly()
     s = f.starts[0]
-    pad, sim = pad_at(lv, "QuarryPad", 36.0, s, complete=False, next_task=lv.path() + "/BombTask")
+    # The spoil heap of the quarry, over which the pad lies.
+    heap, _ = ridge_on_path(lv, "SpoilHeap", s, 38.0, 50, 320, margin=7.0)
+    lv.notes["spoil heap"] = round(heap, 1)
+    pad, sim = pad_at(lv, "QuarryPad", 48.0, s, complete=False, next_task=lv.path() + "/BombTask")
     h = sim["yaw"]
     base = on_ground(sim["center"])
     mill = add(base, rot_y(h, (0, 0, 45)))
@@ -1671,7 +1683,7 @@ def demolition(n=18):
                                   active=True)]),
     ]
     boxes = building_boxes("block", mill, h, size)
-    pad_level_win(lv, [sim], boxes, s, extra=4.5)
+    pad_level_win(lv, [sim], boxes + lv.solid, s, extra=4.5)
     lv.keep_clear += [(sim["center"][0], sim["center"][2]), (mill[0], mill[2])]
     return lv
 
