@@ -109,6 +109,13 @@ Json Codec<ObjectRef>::write(const ObjectRef& v) {
   return writeObjectPath(v.get());
 }
 
+void Codec<ClipName>::read(ClipName& v, const Json& j, FieldContext& ctx) {
+  Codec<std::string>::read(v.name, j, ctx);
+  if (v.name.empty()) return;
+  if (std::string shown = ctx.missingClip(v.name); !shown.empty())
+    throwFieldError("no sound file " + shown);
+}
+
 void Codec<TemplateName>::read(TemplateName& v, const Json& j, FieldContext& ctx) {
   Codec<std::string>::read(v.name, j, ctx);
   if (!v.name.empty() && !ctx.templateExists(v.name))

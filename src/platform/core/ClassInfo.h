@@ -44,6 +44,9 @@ class FieldContext {
   virtual GameObject* resolveObject(std::string_view path) = 0;
   // Whether a template file of that name exists (the loader checks).
   virtual bool templateExists(std::string_view /*name*/) { return true; }
+  // Where the sound file of a clip should be when it is missing ("" when the
+  // clip plays, or nobody checks): the loader checks.
+  virtual std::string missingClip(std::string_view /*name*/) { return {}; }
   // Path of an object for dumps.
   static std::string pathOf(const GameObject* object) { return object ? object->path() : ""; }
 };
@@ -168,9 +171,7 @@ struct Codec<SpriteName> {
 };
 template <>
 struct Codec<ClipName> {
-  static void read(ClipName& v, const Json& j, FieldContext& ctx) {
-    Codec<std::string>::read(v.name, j, ctx);
-  }
+  static void read(ClipName& v, const Json& j, FieldContext& ctx);  // checks the sound file
   static Json write(const ClipName& v) { return v.name; }
 };
 template <>

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/audio/Audio.h"
 #include "platform/scenefile/Platform.h"
 
 namespace ud {
@@ -749,12 +748,16 @@ class TreeContext final : public FieldContext {
     return exists;
   }
 
-  bool clipExists(std::string_view name) {
+  std::string missingClip(std::string_view name) override {
     auto it = clips_.find(std::string(name));
-    if (it != clips_.end()) return it->second;
-    bool exists = files_.soundExists(name);
-    clips_.emplace(std::string(name), exists);
-    return exists;
+    bool exists;
+    if (it != clips_.end()) {
+      exists = it->second;
+    } else {
+      exists = files_.soundExists(name);
+      clips_.emplace(std::string(name), exists);
+    }
+    return exists ? std::string() : files_.shownSound(name);
   }
 
  private:
@@ -845,22 +848,6 @@ std::string buildTree(Engine& engine, const Tree& tree, GameObject* parent, Mode
         return where(n, comps[k], *f.file) + ", field '" + field.name +
                "': " + withoutStaging(what);
       }
-    }
-  }
-
-  // A source whose clip has no sound file would play nothing, silently.
-  const ClassInfo* audioSource = &classInfoOf<AudioSource>();
-  for (int n : order) {
-    const auto& comps = tree.nodes[n].components;
-    for (std::size_t k = 0; k < comps.size(); ++k) {
-      if (comps[k].info != audioSource) continue;
-      const auto& source = static_cast<const AudioSource&>(*objects[n]->components()[k]);
-      if (source.clip.name.empty() || ctx.clipExists(source.clip.name)) continue;
-      const std::string* file = comps[k].file;  // the file that named the clip
-      for (const FieldValue& f : comps[k].fields)
-        if (comps[k].info->fields[f.field].name == "clip") file = f.file;
-      return where(n, comps[k], *file) + ", field 'clip': no sound file " +
-             files.shownSound(source.clip.name);
     }
   }
 
