@@ -827,6 +827,20 @@ def t_water():
     }
 
 
+def t_finish_gate():
+    # The finish of a ring course: two posts and a lit banner, standing on
+    # the ground (its origin), the banner 19.5 up.
+    return {
+        "name": "FinishGate",
+        "children": [
+            part("PostL", "cylinder", (-10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
+            part("PostR", "cylinder", (10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
+            part("Banner", "box", (0, 19.5, 0), (21, 2.5, 0.3), [0.1, 0.75, 0.3, 1], emissive=True),
+            part("Chequer", "box", (0, 17.8, 0), (21, 0.8, 0.32), [0.95, 0.95, 0.95, 1]),
+        ],
+    }
+
+
 def t_street():
     # Asphalt under a town's street grid, drawn only (the ground is the solid
     # part), with a kerb-coloured border.
@@ -839,6 +853,7 @@ def t_street():
 def templates():
     out = {
         "street": t_street(),
+        "finish_gate": t_finish_gate(),
         "hill_step": t_hill_step(),
         "water": t_water(),
         "pick_icon": t_pick_icon(),
@@ -1265,12 +1280,10 @@ def finish_point(level, t, back=90.0, height=21.0):
     _, pos, h = f.at(t)
     p = add(pos, forward_of(h, back))
     p = (p[0], height, p[2])
-    gate = [part("PostL", "cylinder", (-10, -10.5, 22), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
-            part("PostR", "cylinder", (10, -10.5, 22), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
-            part("Banner", "box", (0, -1.5, 22), (21, 2.5, 0.3), [0.1, 0.75, 0.3, 1], emissive=True),
-            part("Chequer", "box", (0, -3.2, 22), (21, 0.8, 0.32), [0.95, 0.95, 0.95, 1])]
+    # The gate stands on the ground 22 ahead of the camera point.
+    gate = inst("finish_gate", name="Gate", position=(0, -height, 22))
     level.children.append(node("FinishPoint", position=p, rotation=(0, h + 180, 0), active=False,
-                               children=gate))
+                               children=[gate]))
     return "%s/FinishPoint" % level.path()
 
 
