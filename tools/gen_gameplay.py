@@ -11,6 +11,20 @@
                                      helicopter I
     tools/gen_gameplay.py --helis    fly every level with every helicopter and
                                      print the table (time to win, fuel left)
+    tools/gen_gameplay.py --times N  level N's engine starts, contacts and
+                                     completion time
+    tools/gen_gameplay.py --replays [N]  write tests/campaign/levelNN.script
+                                     for levels 1..N (default all): a
+                                     player's session each, from the splash
+                                     through the menus to the reward
+
+The campaign has LEVEL_COUNT (20) slots: LEVEL_BUILDERS here, the slots of
+LATE_SLOTS from tools/levels_late.py (LATE), a stand-in for any slot still
+empty. Each level lives in its own area of the map (AREAS). A plan is a list
+of (command, value...): ("wait", s), ("start",), ("throttle", v), ("left", s)
+/ ("right", s) (a turn button held s seconds), ("up", s[, v]) / ("down",
+s[, v]) (the climb / dive slider held at v, default full, for s seconds, then
+let go), ("line", script line).
 
 The levels are described compactly below (LEVELS). Each one carries a
 reference flight: the player's inputs from the scene load, as a script would
@@ -18,7 +32,7 @@ give them. The flight is flown here with the helicopter's own flight model
 (fixed 0.02 s physics steps inside 1/60 s frames, the throttle ramp, turn
 rate, start climb), and the rings, checkpoints, pads and stoppers are put on
 that path, so a level is laid out by flying it, the way a designer tunes a
-course. The JSON is what ships; this file keeps nine levels readable.
+course. The JSON is what ships; this file keeps the levels readable.
 
 Python 3 standard library only.
 """
