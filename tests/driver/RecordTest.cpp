@@ -72,7 +72,8 @@ Played play(const std::string& script, const std::string& scene, const std::stri
   r.code = d.run(script);
   r.error = d.error();
   r.records = d.records();
-  if (!recordPath.empty()) r.recording = readFile(recordPath);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(recordPath, ec)) r.recording = readFile(recordPath);
   return r;
 }
 
@@ -199,7 +200,8 @@ TEST(Record, BadRecordFilesAndFingerLinesSayWhatAndWhere) {
   };
   const Case cases[] = {
       {"frames 1\n", "/nonexistent-dir/run.script",
-       "cannot write the recording '/nonexistent-dir/run.script'"},
+       "cannot write the recording '/nonexistent-dir/run.script': No such file or directory"},
+      {"frames 1\n", "/dev/full", "cannot write the recording '/dev/full': No space left"},
       {"frames 1\nfinger up 3 0 0\n", "", "script:2: finger 3 is not down (finger down first)"},
       {"finger move 0 1 2\n", "", "script:1: finger 0 is not down"},
       {"finger left 1 0 0\n", "", "script:1: finger wants down, move or up, not 'left'"},

@@ -91,8 +91,9 @@ std::string Recorder::open(const std::string& path, const std::string& args) {
   write("# args: " + args);
   write("# Recorded with --record: replay with updraft --headless --script FILE and the");
   write("# options above, on a data directory in the state this run started from.");
-  std::fflush(file_);
-  return writeFailed_ ? "cannot write the recording '" + path + "'" : "";
+  flush();
+  if (writeFailed_) return "cannot write the recording '" + path + "': " + std::strerror(errno);
+  return "";
 }
 
 void Recorder::write(const std::string& line) {
@@ -100,7 +101,14 @@ void Recorder::write(const std::string& line) {
   if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF) writeFailed_ = true;
 }
 
+void Recorder::flush() {
+  if (file_ && std::fflush(file_) != 0) writeFailed_ = true;
+}
+
 void Recorder::writeFrames() {
+  // A script's `frames` runs at most 100000000 at a time.
+  constexpr std::int64_t kMost = 100000000;
+  for (; idleFrames_ > kMost; idleFrames_ -= kMost) write("frames " + std::to_string(kMost));
   if (idleFrames_ > 0) write("frames " + std::to_string(idleFrames_));
   idleFrames_ = 0;
 }
@@ -109,7 +117,7 @@ void Recorder::command(std::string_view line) {
   if (!file_) return;
   writeFrames();
   write(std::string(line));
-  std::fflush(file_);
+  flush();
 }
 
 int Recorder::freeFinger(const State& s) const {
@@ -397,7 +405,7 @@ void Recorder::afterFrame(Engine&, const WidgetSystem& widgets) {
   for (const std::string& l : pointerLines_) write(l);
   for (const std::string& l : otherLines_) write(l);
   idleFrames_ = 1;
-  std::fflush(file_);
+  flush();
 }
 
 std::string Recorder::finish(bool quit) {

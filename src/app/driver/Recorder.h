@@ -105,6 +105,7 @@ class Recorder {
   };
 
   void write(const std::string& line);
+  void flush();
   void writeFrames();
   int freeFinger(const State& s) const;
   bool byPath(const State& s, const Finger& f, Engine& engine) const;
