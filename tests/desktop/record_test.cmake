@@ -8,6 +8,8 @@
 #             screenshot at 1 s: fixed frames of 1/60 s, then a quit
 #   mouse     (with xdotool) a player clicks, drags the throttle and holds a
 #             key through the X server for 14 s (player_input.sh)
+#   keys      (with xdotool) keys.script flies level 2 while a player holds
+#             keys that drive the flight controls (keys_input.sh)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -104,6 +106,11 @@ if(XDOTOOL)
   if(NOT rec MATCHES "\n(click|press|finger down) ")
     message(FATAL_ERROR "the player's mouse was not recorded; the recording reads:\n${rec}")
   endif()
+  check(keys ${HERE}/keys_input.sh --script ${HERE}/keys.script)
+  file(READ ${WORK}/keys/recorded.script rec)
+  if(NOT rec MATCHES "\nkey i\n" OR NOT rec MATCHES "\nkey a\n")
+    message(FATAL_ERROR "the player's keys were not recorded; the recording reads:\n${rec}")
+  endif()
 else()
-  message("no xdotool: the recording of a player's mouse is not checked")
+  message("no xdotool: the recording of a player's mouse and keys is not checked")
 endif()
