@@ -1227,7 +1227,6 @@ class Level:
         self.tutorial = False
         self.stand_in = False  # a placeholder until the slot's own level lands
         self.solid = []  # boxes tagged Ground or Building a route must clear
-        self.water = []  # (x, z, width, depth) of water drawn in the level's area
 
     def path(self):
         return "LevelManager/Level%d" % self.n
@@ -1830,7 +1829,6 @@ def level6(n=6):
         hit = first_contact(f, (c[0], CHECKPOINT_COLUMN[1] / 2, c[2]),
                             tuple(x / 2 for x in CHECKPOINT_COLUMN), f.at(s + t)[2])
         lv.check(hit is not None, "checkpoint %d is passed" % (i + 1))
-    lv.water = [(0, 330, 700, 760)]  # the harbour basin under the route (x, z, w, d)
     ring_level_win(lv, picks)
     return lv
 
@@ -1969,13 +1967,7 @@ def level10(n=10):
     hut = add(on_ground(sim_b["center"], ridge_top), rot_y(sim_b["yaw"], (20, 0, 6)))
     lv.children.append(inst("block", name="Hut", position=hut, rotation=(0, sim_b["yaw"], 0), scale=(9, 5, 8)))
     lv.solid += building_boxes("block", hut, sim_b["yaw"], (9, 5, 8))
-    # The pads stand on the roof and the ridge: only the approach must clear them.
-    pad_level_win(lv, [sim_a, sim_b], [], s)
-    hit = crash_check(lv, lv.solid, s)
-    hit_after = None if hit is None else hit
-    lv.notes["solid hit"] = hit_after
-    ok = hit is None or any(abs(hit - c[0]) < 1.05 for c in lv.flight.contacts)
-    lv.check(hit is None, "the route keeps clear of the roof, the ridge and the town (hit at %s)" % hit)
+    pad_level_win(lv, [sim_a, sim_b], lv.solid, s)
     for sim in (sim_a, sim_b):
         lv.keep_clear.append((sim["center"][0], sim["center"][2]))
     return lv
