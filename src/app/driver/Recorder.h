@@ -20,9 +20,12 @@
 // off a button, a frame whose widgets moved under its own input) becomes raw
 // `finger down|move|up ID X Y` lines in canvas units, which replay exactly on
 // a canvas of the same size (the window's size goes in as `screen W H`
-// whenever the canvas it gives differs from the headless 1920 x 1080). Moves that change nothing (a
-// finger that holds no widget, a finger moving about inside its button) are left out. Numbers are
-// written with the digits that read back as the same 32-bit float.
+// whenever the canvas it gives differs from the headless 1920 x 1080).
+// Moves that change nothing (a finger that holds no widget, a finger moving
+// about inside its button) are left out. Numbers are written with the
+// digits that read back as the same 32-bit float. Keys, the touch count and
+// the tilt go in as `key`, `touches` and `tilt` (the last two when they
+// change).
 //
 // Script commands that act on the game directly (set, setfield, call, place,
 // load, ads, adviewer) and the ones that look at it (dump, expect) pass
