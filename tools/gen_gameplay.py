@@ -1141,7 +1141,7 @@ LOOK_STYLES = {
 
 # Level n's look is LOOKS[n - 1].
 LOOKS = ["morning", "noon", "afternoon", "haze", "golden", "dawn", "overcast", "morning", "noon", "dusk",
-         "storm", "overcast", "night", "dawn", "haze", "afternoon", "golden", "dusk", "night", "dawn"]
+         "storm", "night", "overcast", "dawn", "haze", "afternoon", "golden", "dusk", "night", "dawn"]
 
 
 def level_look(n):
