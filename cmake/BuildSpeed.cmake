@@ -1,0 +1,78 @@
+# Build speed: most of a clean build's time went into parsing nlohmann/json,
+# GLM, GoogleTest and the standard library again in every file. Each of the
+# header sets below is compiled once per tree into a precompiled header, and
+# every target with the same compile flags reuses it.
+#
+# Two carriers, because a precompiled header is only valid for files built
+# with the flags it was built with:
+#   ud_pch       the game, the platform services, the driver and the
+#                benchmarks (our warnings + ud_common's definitions)
+#   ud_test_pch  the unit tests (the same, plus GoogleTest's flags)
+#
+# ud_use_pch(<target>...) and ud_use_test_pch(<target>...) put a target on
+# one. A target built with other code-generation flags (-O, -fPIC) or with a
+# definition these headers look at cannot share it: GCC refuses the header
+# (CMake adds -Winvalid-pch, an error with -Werror), so a mismatch shows at
+# once instead of silently slowing the build. Extra warnings or definitions
+# of our own are fine.
+#
+# GCC before 13 drops the `#pragma GCC diagnostic` regions of headers that
+# come from a precompiled header, so libstdc++'s own silencing of three
+# middle-end warnings about std::string (false positives at -O2/-O3) is lost.
+# Files built on a precompiled header turn just those three off there
+# (UD_PCH_FLAGS); the sanitizer runs still check every access at run time.
+#
+# The CI presets (release, asan-ubsan, tsan) turn UD_PCH on. It is off by
+# default, so a plain `cmake -S . -B build/x` still compiles each file with
+# only the headers it includes and every warning.
+#
+# The sanitizer presets also build with -g1 (line tables only): their
+# reports still name the file and line of every frame, and each file
+# compiles about a fifth faster than with full debug information.
+
+option(UD_PCH "Precompile the heavy third-party and standard headers" OFF)
+
+set(UD_PCH_FLAGS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(UD_PCH_FLAGS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
+
+set(UD_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring> <filesystem>
+  <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <sstream>
+  <stdexcept> <string> <string_view> <thread> <unordered_map> <utility> <vector>
+  <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
+
+set(ud_pch_stub ${CMAKE_BINARY_DIR}/ud_pch_stub.cpp)
+if(UD_PCH)
+  file(CONFIGURE OUTPUT ${ud_pch_stub} CONTENT "// Compiles the precompiled header.\n")
+  add_library(ud_pch OBJECT ${ud_pch_stub})
+  target_compile_options(ud_pch PRIVATE ${UD_WARNINGS} ${UD_PCH_FLAGS})
+  target_link_libraries(ud_pch PRIVATE ud_common)
+  target_precompile_headers(ud_pch PRIVATE ${UD_PCH_HEADERS})
+endif()
+
+function(ud_use_pch)
+  if(UD_PCH)
+    foreach(t ${ARGN})
+      target_precompile_headers(${t} REUSE_FROM ud_pch)
+      target_compile_options(${t} PRIVATE ${UD_PCH_FLAGS})
+    endforeach()
+  endif()
+endfunction()
+
+function(ud_use_test_pch)
+  if(NOT UD_PCH)
+    return()
+  endif()
+  if(NOT TARGET ud_test_pch)
+    add_library(ud_test_pch OBJECT ${ud_pch_stub})
+    target_compile_options(ud_test_pch PRIVATE ${UD_WARNINGS} ${UD_PCH_FLAGS})
+    target_link_libraries(ud_test_pch PRIVATE ud_common GTest::gtest)
+    target_precompile_headers(ud_test_pch PRIVATE ${UD_PCH_HEADERS} <gtest/gtest.h>)
+  endif()
+  foreach(t ${ARGN})
+    target_precompile_headers(${t} REUSE_FROM ud_test_pch)
+    target_compile_options(${t} PRIVATE ${UD_PCH_FLAGS})
+  endforeach()
+endfunction()
