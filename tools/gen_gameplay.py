@@ -2557,6 +2557,7 @@ def replay(lv, coins_before):
         x, y, z = lv.world(flight.at(end_frame / FPS)[1])
         lines.append("expect near HeliManager/Helicopters/%s %s %s %s 0.05" % (name, r(x), r(y), r(z)))
     unlock = min(n + 1, LEVEL_COUNT)
+    fuel_left = 100 - HELIS[heli][4] * fuel_ticks(flight.starts, win_time)
     lines += [
         "expect field GameManager.isCompleted == true",
         "expect active Canvas/pnLevelComplete true",
@@ -2565,6 +2566,9 @@ def replay(lv, coins_before):
         "expect no log \"Game Over Fun\"",
         "expect active Canvas/FuelPanel false",
         "expect field FuelController.TotalFuel > 15",
+        # One tank, never refilled: what the flight burnt, to the tick.
+        "expect field FuelController.TotalFuel > %s" % r(fuel_left - 0.01),
+        "expect field FuelController.TotalFuel < %s" % r(fuel_left + 0.01),
         "expect store levelUnlock %d" % unlock,
         "expect active Canvas/pnLevelComplete/btnNext %s" % ("true" if n < LEVEL_COUNT else "false"),
     ]
