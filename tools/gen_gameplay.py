@@ -1595,16 +1595,19 @@ VICTIM_START = 10.0  # how far to the helicopter's right the victims wait
 
 
 def boarding(n=12):
-    lv = Level(n, "Boarding", "Wait for the survivors to board the cage, then fly them to the hospital.",
+    lv = Level(n, "Boarding", "Wait for the survivors to board the cage, then fly them over the hills "
+               "to the hospital.",
                spawn_y=CAGE_PARK)
     lv.plan = [CLOSE_BRIEFING, ("wait", 11), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
                ("left", 1.62), ("wait", 3), ("up", 3), ("wait", 4), ("down", 3), ("wait", 2),
-               ("right", 1.1), ("wait", 12)]
+               ("right", 1.1), ("wait", 2), ("up", 3.5), ("wait", 3), ("down", 3.5), ("wait", 2),
+               ("left", 0.82), ("wait", 12)]
     f = lv.fly()
     s = f.starts[0]
     lv.check(s >= 10.65, "the start comes after the boarding cutscene and its fade")
     ridge, _ = ridge_on_path(lv, "Ridge", s, 21.5, 50, 380, margin=8.0)
-    lv.notes["ridge"] = round(ridge, 1)
+    ridge2, _ = ridge_on_path(lv, "Ridge2", s, 37.0, 50, 380, margin=8.0)
+    lv.notes["ridges"] = (round(ridge, 1), round(ridge2, 1))
     # Side by side to the right of the cage, facing it; they run in through
     # the door and stop inside.
     victims = []
@@ -1612,7 +1615,7 @@ def boarding(n=12):
         p = (VICTIM_START, 0, dz)
         victims.append(inst("victim", name="Victim%d" % (i + 1), position=p, rotation=(0, -90, 0)))
     lv.children.append(node("Victims", children=victims))
-    pad, sim = pad_at(lv, "HospitalPad", 34.0, s, park_height=CAGE_PARK, active=False)
+    pad, sim = pad_at(lv, "HospitalPad", 46.0, s, park_height=CAGE_PARK, active=False)
     hosp = add(on_ground(sim["center"]), rot_y(sim["yaw"], (0, 0, 30)))
     lv.children.append(inst("block", name="Hospital", position=hosp, rotation=(0, sim["yaw"], 0),
                             scale=(30, 14, 20)))
