@@ -2219,7 +2219,44 @@ def world(levels):
         node("Waters", children=waters(clear)),
     ]
     kids.append(node("City", children=city(levels, clear) + street_grids(levels, clear)))
+    check_world_clear(levels, kids[3]["children"] + kids[-1]["children"])
     return node("World", children=kids)
+
+
+def world_boxes(objects):
+    """The collider boxes (centre, half sizes, heading) of the world's
+    buildings and hills, from their instances in the scene."""
+    out = []
+    for o in objects:
+        yaw = (o.get("rotation") or [0, 0, 0])[1]
+        pos = tuple(o.get("position", (0, 0, 0)))
+        kind = o.get("template")
+        if kind == "block":
+            out += building_boxes("block", pos, yaw, tuple(o["scale"]))
+        elif kind in BUILDINGS:
+            out += building_boxes(kind, pos, yaw)
+        elif kind is None and o.get("children"):  # a hill: its tiers
+            for t in o["children"]:
+                if t.get("template") == "hill_step":
+                    w, h, d = t["scale"]
+                    base = t["position"][1]
+                    out.append(((pos[0], base + h / 2, pos[2]), (w / 2, h / 2, d / 2), yaw))
+    return out
+
+
+def check_world_clear(levels, objects):
+    """Every level's route keeps clear of the world's buildings and hills
+    (they stand in every level)."""
+    boxes = world_boxes(objects)
+    for lv in levels:
+        near = ClearMap([lv])
+        local = []
+        for c, half, yaw in boxes:
+            reach = math.hypot(half[0], half[2]) + 10.0
+            if near.distance(c[0], c[2], reach) < reach:
+                local.append((sub(c, lv.origin), half, yaw))
+        hit = crash_check(lv, local, 0.0) if local else None
+        lv.check(hit is None, "the route keeps clear of the world's buildings and hills (hit at %s)" % hit)
 
 
 class ClearMap:
