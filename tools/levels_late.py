@@ -377,15 +377,15 @@ def level16(n=16):
     contact = f.contacts[0][0] if f.contacts else 0.0
     ready = contact + 2.0 + 8.0
     lv.plan = first[:-1] + [("wait", wait_until(first[:-1], ready, 1.0)), ("start",), ("wait", 9.5),
-                            ("throttle", 1), ("wait", 4), ("right", 1.62), ("wait", 5), ("left", 0.81),
-                            ("wait", 12)]
+                            ("throttle", 1), ("wait", 4), ("right", 1.62), ("wait", 1.5), ("up", 1.6),
+                            ("wait", 1.2), ("down", 1.6), ("wait", 1), ("left", 0.81), ("wait", 12)]
     f = lv.fly(pads=[sim_a])
     s2 = f.starts[1]
     lv.check(s2 >= ready + 0.5, "the second start comes after the reservoir briefing")
     lv.check(s2 + 9.5 >= f.reaches[1] + 3.0, "the throttle is moved once the second fade has cleared")
     # The timber yard: a low shed burning beside the route; the fire marker's
     # column is on the route and sets the helicopter down over the flames.
-    t_fire = 21.0
+    t_fire = 26.0
     _, p, h = f.at(s2 + t_fire)
     shed = g.add(g.on_ground(p), g.rot_y(h, (28, 0, 6)))
     size = (24, 10, 18)
@@ -400,12 +400,18 @@ def level16(n=16):
         cutscene_task(lv, "Refill", "Tank full! The timber yard is burning: carry the water to the "
                                     "fire marker.", lv.path() + "/FireZone"),
     ]
+    # The levee between the reservoir and the yard, climbed over on the way.
+    lv.domes, lv.cylinders = [], []
+    boxes += hill(lv, "Levee", side_of(lv, 19.2, s2, 0)[0], 34, 18)
     boxes += tower(lv, "SiloA", 10.0, s2, -22, size=(12, 26, 12))
     boxes += tower(lv, "SiloB", 14.0, s, 24, size=(12, 22, 12))
     lv.components = [opening(lv, "Dry season! Your water tank is fitted. Fill it at the reservoir first.",
                              lv.path() + "/Reservoir", tank=True)]
     lv.solid += boxes
     g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
+    contacts = [c[0] for c in lv.flight.contacts]
+    hit = terrain_check(lv, s, contacts[-1] if contacts else None)
+    lv.check(hit is None, "the route keeps clear of the levee (close at %s)" % hit)
     lv.keep_clear += [(pond[0], pond[2]), (sim_b["center"][0], sim_b["center"][2]), (shed[0], shed[2])]
     return lv
 
@@ -423,31 +429,35 @@ def level14(n=14):
     lv.plan = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
                ("up", 1.5), ("wait", 3), ("right", 0.81), ("down", 1.0), ("wait", 2), ("left", 1.62),
                ("up", 1.2), ("wait", 3), ("right", 0.81), ("wait", 1), ("down", 0.8), ("wait", 2),
-               ("up", 2.0), ("wait", 8)]
+               ("up", 2.0), ("wait", 1.5), ("right", 1.62), ("down", 1.4), ("wait", 2.5), ("up", 1.6),
+               ("wait", 8)]
     f = lv.fly()
     s = f.starts[0]
     lv.check(s >= 9.0, "the start comes after the briefing cutscene and its fade")
     boxes = []
 
-    def under(t, dy, radius, height, dx=0.0, dz=0.0):
-        # a hill centred on (or beside) the route at time t
-        p, _ = side_of(lv, t, s, dx, dz)
-        return p
+    def at(t, dx=0.0):
+        # the ground under the route at time t, or dx to its right
+        return side_of(lv, t, s, dx)[0]
 
-    # Over the first hill, between two, over a ridge, between two more, and
-    # up to the table hill.
-    boxes += hill(lv, "Hill1", under(14.5, 0, 0, 0), 42, 16)
-    boxes += hill(lv, "Hill2", under(18, 0, 0, 0, dx=-36), 28, 30)
-    boxes += hill(lv, "Hill3", under(18, 0, 0, 0, dx=36), 30, 26)
-    boxes += hill(lv, "Ridge", under(23.5, 0, 0, 0), 40, 18)
-    boxes += hill(lv, "Hill5", under(28.5, 0, 0, 0, dx=-34), 26, 32)
-    boxes += hill(lv, "Hill6", under(28.5, 0, 0, 0, dx=34), 28, 28)
-    table, _ = side_of(lv, 36.5, s, 0)
-    top = 24.0
+    # Over the first hill, between two, over a ridge, between two more, over
+    # a crest, between the last two and up to the table hill.
+    boxes += hill(lv, "Hill1", at(14.5), 42, 16)
+    boxes += hill(lv, "Hill2", at(18, -36), 28, 30)
+    boxes += hill(lv, "Hill3", at(18, 36), 30, 26)
+    boxes += hill(lv, "Ridge", at(23.5), 40, 18)
+    boxes += hill(lv, "Hill5", at(28.5, -34), 26, 32)
+    boxes += hill(lv, "Hill6", at(28.5, 34), 28, 28)
+    boxes += hill(lv, "Crest", at(33.5), 30, 24)
+    boxes += hill(lv, "Hill7", at(37.75, -34), 28, 38)
+    boxes += hill(lv, "Hill8", at(37.75, 34), 26, 34)
+    t_table = 44.0
+    table = at(t_table)
+    top = 27.0
     boxes += mesa(lv, "TableHill", table, 24, top)
-    cps, columns = checkpoints(lv, [13.5, 18.5, 23.5, 28.5, 33.0], s)
+    cps, columns = checkpoints(lv, [13.5, 18.5, 23.5, 28.5, 37.75], s)
     # The pad is in sight from the start, the goal on the hilltop.
-    pad, sim = g.pad_at(lv, "HilltopPad", 36.5, s, on=top)
+    pad, sim = g.pad_at(lv, "HilltopPad", t_table, s, on=top)
     pad["position"] = g.rv((table[0], top, table[2]))
     sim["center"] = (table[0], sim["center"][1], table[2])
     sim["park"] = (table[0], sim["park"][1], table[2])
@@ -510,11 +520,14 @@ def level19(n=19):
                ("up", 2.0), ("wait", 1.5), ("left", 1.62), ("down", 1.3), ("wait", 2), ("left", 0.81),
                ("wait", 1), ("up", 1.0), ("wait", 2), ("right", 0.81), ("down", 1.2), ("wait", 2.5),
                ("right", 1.62), ("wait", 1.5), ("up", 1.8), ("wait", 2.5), ("down", 1.8), ("wait", 1.5),
-               ("left", 1.62), ("wait", 1.5), ("down", 0.6), ("wait", 3), ("right", 0.81), ("wait", 8)]
+               ("left", 1.62), ("wait", 0.8), ("right", 2.75), ("wait", 1), ("up", 1.2), ("wait", 1.5),
+               ("down", 1.2), ("wait", 1.5), ("right", 1.62), ("wait", 1), ("up", 1.0), ("wait", 1.5),
+               ("down", 1.4), ("wait", 2), ("left", 0.81), ("wait", 1), ("down", 0.5), ("wait", 8)]
     f = lv.fly()
     s = f.starts[0]
-    t_pad = 55.0
-    times = [12.5, 14.5, 16.75, 19.75, 23.5, 28.0, 32.5, 37.0, 41.5, 44.5, 47.3, 51.5, t_pad - LANDING_GATE]
+    t_pad = 73.5
+    times = [12.5, 14.5, 16.75, 19.75, 23.5, 28.0, 32.5, 37.0, 41.5, 44.5, 47.3, 51.0, 54.75, 57.25, 59.8,
+             62.75, 65.25, 68.0, t_pad - LANDING_GATE]
     boxes = []
     boxes += gap(lv, "Gap1", 14.5, s, 11.0, size=(14, 48, 16))
     boxes += bridge(lv, "Under", 16.75, s, 12.0)
@@ -523,7 +536,12 @@ def level19(n=19):
     boxes += roof
     boxes += gap(lv, "Gap3", 28.0, s, 10.0, size=(14, 44, 16))
     boxes += gap(lv, "Gap4", 37.0, s, 9.0, size=(14, 40, 16))
-    boxes += bridge(lv, "Under2", 47.3, s, 11.0, clearance=6.5)
+    boxes += bridge(lv, "Under2", 47.3, s, 14.0, clearance=7.5)
+    boxes += gap(lv, "Gap5", 54.75, s, 13.0, size=(14, 42, 16))
+    boxes += tower(lv, "Roof2", 57.25, s, 0, size=(22, 18, 22))
+    boxes += bridge(lv, "Under3", 59.8, s, 13.0, clearance=7.5)
+    boxes += gap(lv, "Gap6", 62.75, s, 10.0, size=(14, 46, 16))
+    boxes += gap(lv, "Gap7", 68.0, s, 9.0, size=(14, 40, 16))
     rings, rboxes = g.ring_items(lv, times, s)
     pad, sim = g.pad_at(lv, "LandingPad", t_pad, s)
     lv.children.append(pad)
@@ -608,8 +626,8 @@ def level20(n=20):
     boxes += gap(lv, "Gap2", 18.0, s2, 10.0, size=(14, 44, 16))
     boxes += tower(lv, "Roof2", 20.5, s2, 0, size=(20, 19, 20))
     boxes += gap(lv, "Gap3", 23.5, s2, 11.0, size=(14, 42, 16))
-    boxes += gap(lv, "Gap4", 26.75, s2, 10.0, size=(14, 40, 16))
-    boxes += bridge(lv, "Under2", 32.5, s2, 10.0, clearance=6.5)
+    boxes += gap(lv, "Gap4", 26.75, s2, 13.0, size=(14, 40, 16))
+    boxes += bridge(lv, "Under2", 32.5, s2, 13.0, clearance=7.5)
     boxes += tower(lv, "Roof3", 35.5, s2, 0, size=(20, 17, 20))
     boxes += gap(lv, "Gap5", 38.5, s2, 10.0, size=(14, 46, 16))
     boxes += gap(lv, "Gap6", 41.0, s2, 10.0, size=(14, 38, 16))
