@@ -14,6 +14,9 @@ VICTIM_START = 10.0
 # A Lev12CutsceneMechanism as a pad's next task: 2 s from the contact to the
 # task, then 7 s + 0.2 s a survivor + its resetDelay to the start button.
 BOARDING_RESET = 2.0
+# The guiding arrow on the flight camera; an opening that shows it starts a
+# checkpoint chase.
+ARROW = "HeliCam/GuideArrow"
 
 
 # ---------------------------------------------------------------------------
@@ -125,6 +128,16 @@ def mesa(lv, name, center, radius, height):
     return boxes + foot
 
 
+def table_pad(lv, name, t, start, table, top, **fields):
+    """A landing pad in the middle of a table hill's top, met by the route
+    at time t after `start`."""
+    pad, sim = g.pad_at(lv, name, t, start, on=top, **fields)
+    pad["position"] = g.rv((table[0], top, table[2]))
+    sim["center"] = (table[0], sim["center"][1], table[2])
+    sim["park"] = (table[0], sim["park"][1], table[2])
+    return pad, sim
+
+
 def _zone_corners(zone):
     c, half, axes = zone
     out = []
@@ -153,7 +166,7 @@ def terrain_check(lv, after=0.0, until=None):
     return None
 
 
-def checkpoints(lv, times, start, height=None):
+def checkpoints(lv, times, start):
     """A checkpoint where the route is at each time: standing on the ground,
     or lifted so the route passes through the middle of its column when it
     flies higher than the column reaches."""
@@ -184,7 +197,16 @@ def checkpoints_passed(lv, columns):
     return times
 
 
-def cutscene_task(lv, name, message, dest, reset=2.0):
+def win_by_pads(lv, pads, boxes, start):
+    """The generator's pad level end (the last pad completes it 2 s after
+    the contact), checking too that the pads are met in their order: a pad
+    of a later stage is armed in the flight model all along."""
+    g.pad_level_win(lv, pads, boxes, start)
+    met = [c[1]["name"] for c in lv.flight.contacts]
+    lv.check(met == [p["name"] for p in pads], "the pads are met in order (%s)" % ", ".join(met))
+
+
+def cutscene_task(name, message, dest, reset=2.0):
     """A briefing between two flights: shown by a pad as its next task, it
     types the message, fades, offers the start button and shows `dest`."""
     return g.node(name, active=False, components=[g.comp(
@@ -204,14 +226,6 @@ def opening(lv, message, dest, cage=False, tank=False):
     if tank:
         start["isAttachWaterTank"] = True
     return start
-
-
-def win_by_rings(lv, picks, boxes, start):
-    """A collection level's end: 5 s after the last icon arrives."""
-    lv.win_time = picks[-1] + 0.5 + 5.0
-    lv.fly(pads=lv.pads, events=[(picks[-1] + 0.5, "throttle", 0.0), (lv.win_time, "freeze", None)])
-    hit = g.crash_check(lv, boxes, start)
-    lv.check(hit is None, "the route keeps clear of the level's buildings (hit at %s)" % hit)
 
 
 # ---------------------------------------------------------------------------
@@ -275,7 +289,7 @@ def level13(n=13):
     lv.components = [opening(lv, "Office fire alarm! Workers are stranded on the roof. Your rescue cage is "
                              "fitted: fly to the office roof.", lv.path() + "/RoofPad", cage=True)]
     lv.solid += boxes
-    g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
+    win_by_pads(lv, [sim_a, sim_b], boxes, s)
     lv.keep_clear += [(sim_a["center"][0], sim_a["center"][2]), (sim_b["center"][0], sim_b["center"][2]),
                       (hosp[0], hosp[2])]
     lv.notes["boarding ready"] = ready
@@ -332,12 +346,12 @@ def level15(n=15):
     # The briefing at the depot shows the second stage's rings and the
     # clinic pad together.
     stage2["children"].append(pad_b)
-    lv.children.append(cutscene_task(lv, "Stage2", "Parcel aboard! Thread the last gaps and land "
+    lv.children.append(cutscene_task("Stage2", "Parcel aboard! Thread the last gaps and land "
                                      "through the ring on the clinic roof.", lv.path() + "/Rings2"))
     lv.components = [g.comp("PickableCounter", FinishTarget=finish, Pickables=rings1 + rings2)]
     lv.solid += boxes
-    g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
-    picks = landing_ring(lv, sim_b, rings1 + rings2, rb1 + rb2, s)
+    win_by_pads(lv, [sim_a, sim_b], boxes, s)
+    picks = landing_ring(lv, rb1 + rb2)
     if picks:
         lv.check(picks[2] < contact, "the first stage's rings come before the depot")
     lv.keep_clear.append((sim_a["center"][0], sim_a["center"][2]))
@@ -364,7 +378,6 @@ def level16(n=16):
     # The reservoir: the pad's column stands in the pond, the deck left out;
     # the helicopter is set down low over the water with the bucket dipped.
     t_pond = 24.0
-    _, p, h = f.at(s + t_pond)
     pond = g.on_ground(f.zone_center(s + t_pond))
     dip = (pond[0], 3.6, pond[2])
     pad_a, sim_a = g.pad_at(lv, "Reservoir", t_pond, s, complete=False, next_task=lv.path() + "/Refill",
@@ -397,7 +410,7 @@ def level16(n=16):
         g.inst("block", name="TimberShed", position=shed, rotation=(0, h, 0), scale=size),
         g.inst("fire", name="Fire", position=g.add(roof, (0, 0.2, 0))),
         pad_b,
-        cutscene_task(lv, "Refill", "Tank full! The timber yard is burning: carry the water to the "
+        cutscene_task("Refill", "Tank full! The timber yard is burning: carry the water to the "
                                     "fire marker.", lv.path() + "/FireZone"),
     ]
     # The levee between the reservoir and the yard, climbed over on the way.
@@ -408,7 +421,7 @@ def level16(n=16):
     lv.components = [opening(lv, "Dry season! Your water tank is fitted. Fill it at the reservoir first.",
                              lv.path() + "/Reservoir", tank=True)]
     lv.solid += boxes
-    g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
+    win_by_pads(lv, [sim_a, sim_b], boxes, s)
     contacts = [c[0] for c in lv.flight.contacts]
     hit = terrain_check(lv, s, contacts[-1] if contacts else None)
     lv.check(hit is None, "the route keeps clear of the levee (close at %s)" % hit)
@@ -457,20 +470,15 @@ def level14(n=14):
     boxes += mesa(lv, "TableHill", table, 24, top)
     cps, columns = checkpoints(lv, [13.5, 18.5, 23.5, 28.5, 37.75], s)
     # The pad is in sight from the start, the goal on the hilltop.
-    pad, sim = g.pad_at(lv, "HilltopPad", t_table, s, on=top)
-    pad["position"] = g.rv((table[0], top, table[2]))
-    sim["center"] = (table[0], sim["center"][1], table[2])
-    sim["park"] = (table[0], sim["park"][1], table[2])
-    lv.children += [pad, g.node("Cutscene", active=False, components=[g.comp(
-        "CutsceneMechanism", resetDelay=2, DestPoint="HeliCam/GuideArrow",
-        message="Climb over the hills: follow the arrow through every checkpoint to the hilltop.")],
-        children=[g.cutscene_cam(lv, (0, 3, 0))])]
+    pad, sim = table_pad(lv, "HilltopPad", t_table, s, table, top)
+    lv.children.append(pad)
     lv.components = [
-        g.comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene"),
-        g.comp("CheckpointController", CheckpointsList=cps, Arrow="HeliCam/GuideArrow"),
+        opening(lv, "Climb over the hills: follow the arrow through every checkpoint to the hilltop.",
+                ARROW),
+        g.comp("CheckpointController", CheckpointsList=cps, Arrow=ARROW),
     ]
     lv.solid += boxes
-    g.pad_level_win(lv, [sim], boxes, s)
+    win_by_pads(lv, [sim], boxes, s)
     passed = checkpoints_passed(lv, columns)
     if passed and lv.pads and lv.flight.contacts:
         lv.check(passed[-1] < lv.flight.contacts[0][0], "the checkpoints come before the hilltop pad")
@@ -498,7 +506,7 @@ def landing_view(lv, sim, back=(18, 12, -26)):
     return lv.path() + "/FinishPoint"
 
 
-def landing_ring(lv, sim, rings, boxes, start):
+def landing_ring(lv, boxes):
     """The last ring is the landing gate: it hangs on the route just before
     the pad's column, so the pad takes the helicopter a moment after the
     ring is counted and completes the level first."""
@@ -548,8 +556,8 @@ def level19(n=19):
     finish = landing_view(lv, sim)
     lv.components = [g.comp("PickableCounter", FinishTarget=finish, Pickables=rings)]
     lv.solid += boxes
-    g.pad_level_win(lv, [sim], boxes, s)
-    picks = landing_ring(lv, sim, rings, rboxes, s)
+    win_by_pads(lv, [sim], boxes, s)
+    picks = landing_ring(lv, rboxes)
     lv.notes["picks"] = picks
     lv.keep_clear.append((sim["center"][0], sim["center"][2]))
     return lv
@@ -577,8 +585,9 @@ def level20(n=20):
     lv.check(s >= 9.0, "the start comes after the briefing cutscene and its fade")
     boxes = []
 
-    def at(t, dx=0.0, start=None):
-        return side_of(lv, t, s if start is None else start, dx)[0]
+    def at(t, dx=0.0):
+        # the ground under the route at time t, or dx to its right
+        return side_of(lv, t, s, dx)[0]
 
     # Stage one: over a hill, between two, over another, between two more,
     # a climb, over the ridge and up to the table hill.
@@ -594,11 +603,8 @@ def level20(n=20):
     top = 26.0
     boxes += mesa(lv, "TableHill", table, 22, top)
     cps, columns = checkpoints(lv, [17.0, 26.5, 30.0, 35.5], s)
-    pad_a, sim_a = g.pad_at(lv, "TablePad", t_mesa, s, on=top, complete=False,
-                            next_task=lv.path() + "/Stage2")
-    pad_a["position"] = g.rv((table[0], top, table[2]))
-    sim_a["center"] = (table[0], sim_a["center"][1], table[2])
-    sim_a["park"] = (table[0], sim_a["park"][1], table[2])
+    pad_a, sim_a = table_pad(lv, "TablePad", t_mesa, s, table, top, complete=False,
+                             next_task=lv.path() + "/Stage2")
     lv.children.append(pad_a)
     f = lv.fly(pads=[sim_a])
     contact = f.contacts[0][0] if f.contacts else 0.0
@@ -634,25 +640,19 @@ def level20(n=20):
     pad_b, sim_b = g.pad_at(lv, "FinalPad", t_pad, s2)
     stage2["children"].append(pad_b)
     finish = landing_view(lv, sim_b)
-    lv.children += [
-        cutscene_task(lv, "Stage2", "Now down into the city: thread every ring and land through the "
-                                    "last one.", lv.path() + "/Rings"),
-        g.node("Cutscene", active=False, components=[g.comp(
-            "CutsceneMechanism", resetDelay=2, DestPoint="HeliCam/GuideArrow",
-            message="The final run! Follow the arrow over the hills to the table hill.")],
-            children=[g.cutscene_cam(lv, (0, 3, 0))]),
-    ]
+    lv.children.append(cutscene_task("Stage2", "Now down into the city: thread every ring and land "
+                                     "through the last one.", lv.path() + "/Rings"))
     lv.components = [
-        g.comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene"),
-        g.comp("CheckpointController", CheckpointsList=cps, Arrow="HeliCam/GuideArrow"),
+        opening(lv, "The final run! Follow the arrow over the hills to the table hill.", ARROW),
+        g.comp("CheckpointController", CheckpointsList=cps, Arrow=ARROW),
         g.comp("PickableCounter", FinishTarget=finish, Pickables=rings),
     ]
     lv.solid += boxes
-    g.pad_level_win(lv, [sim_a, sim_b], boxes, s)
+    win_by_pads(lv, [sim_a, sim_b], boxes, s)
     passed = checkpoints_passed(lv, columns)
     if passed and lv.flight.contacts:
         lv.check(passed[-1] < lv.flight.contacts[0][0], "the checkpoints come before the table hill")
-    picks = landing_ring(lv, sim_b, rings, rboxes, s)
+    picks = landing_ring(lv, rboxes)
     if picks and lv.flight.contacts:
         lv.check(picks[0] > lv.flight.contacts[0][0], "the rings come after the table hill")
     contacts = [c[0] for c in lv.flight.contacts]
