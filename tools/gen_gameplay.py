@@ -1635,21 +1635,21 @@ def boarding(n=12):
 def fire_fighter(n=17):
     import random
     lv = Level(n, "Fire fighter", "The tower block is on fire: carry the water tank down the avenue, "
-               "over the office block, to the fire marker.")
+               "over the office block and the court house, to the fire marker.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 4),
                ("right", 1.1), ("wait", 3), ("up", 2.5), ("wait", 3), ("left", 1.64), ("wait", 3),
-               ("down", 2), ("wait", 2), ("right", 1.64), ("wait", 12)]
+               ("down", 2), ("wait", 2), ("right", 1.64), ("wait", 4), ("left", 1.64), ("wait", 2),
+               ("up", 2.5), ("wait", 3), ("down", 2.5), ("wait", 2), ("right", 1.64), ("wait", 12)]
     f = lv.fly()
     s = f.starts[0]
     lv.check(s + 9.5 >= f.reaches[0] + 3.0, "the throttle is moved once the tank fade has cleared")
     # The avenue, then the office block the climb clears.
     flank(lv, "Avenue", s, 6.0, 16.5, 1.4, 11.0, random.Random(1700 + n), heights=(16, 22, 30))
-    office, _ = ridge_on_path(lv, "OfficeBlock", s, 25.0, 60, 90, margin=7.0, steps=1)
-    lv.children[-1] = inst("block", name="OfficeBlock", position=lv.children[-1]["position"],
-                           rotation=lv.children[-1].get("rotation"), scale=rv((90, office, 60)))
-    lv.notes["office block"] = round(office, 1)
-    t_zone = 38.0
+    office, _ = ridge_on_path(lv, "OfficeBlock", s, 25.0, 60, 90, margin=7.0, block=True)
+    office2, _ = ridge_on_path(lv, "CourtHouse", s, 45.5, 50, 80, margin=7.0, block=True)
+    lv.notes["office blocks"] = (round(office, 1), round(office2, 1))
+    t_zone = 56.0
     _, p, h = f.at(s + t_zone)
     tower = add(on_ground(p), rot_y(h, (30, 0, 4)))
     size = (18, 22, 18)
@@ -1678,17 +1678,20 @@ def fire_fighter(n=17):
 
 
 def demolition(n=18):
-    lv = Level(n, "Demolition", "Fly to the quarry pad and watch the old mill come down.")
+    lv = Level(n, "Demolition", "Fly over the spoil heaps to the quarry pad and watch the old mill come down.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
                ("right", 1.62), ("wait", 5), ("left", 1.62), ("wait", 4), ("left", 1.62), ("wait", 4),
-               ("right", 0.81), ("wait", 2), ("up", 3), ("wait", 3), ("down", 3), ("wait", 12)]
+               ("right", 0.81), ("wait", 2), ("up", 3), ("wait", 3), ("down", 3), ("wait", 4),
+               ("left", 1.62), ("wait", 3), ("up", 3), ("wait", 3), ("down", 3), ("wait", 2),
+               ("right", 0.81), ("wait", 12)]
     f = lv.fly()
     s = f.starts[0]
     # The spoil heap of the quarry, over which the pad lies.
-    heap, _ = ridge_on_path(lv, "SpoilHeap", s, 38.0, 50, 320, margin=7.0)
-    lv.notes["spoil heap"] = round(heap, 1)
-    pad, sim = pad_at(lv, "QuarryPad", 48.0, s, complete=False, next_task=lv.path() + "/BombTask")
+    heap, _ = ridge_on_path(lv, "SpoilHeap", s, 38.0, 50, 320, margin=9.0)
+    heap2, _ = ridge_on_path(lv, "SpoilHeap2", s, 56.0, 50, 320, margin=9.0)
+    lv.notes["spoil heaps"] = (round(heap, 1), round(heap2, 1))
+    pad, sim = pad_at(lv, "QuarryPad", 63.0, s, complete=False, next_task=lv.path() + "/BombTask")
     h = sim["yaw"]
     base = on_ground(sim["center"])
     mill = add(base, rot_y(h, (0, 0, 45)))
@@ -1854,10 +1857,11 @@ def level7(n=7):
     return lv
 
 
-def ridge_on_path(lv, name, start, t, depth, length, margin=6.0, steps=3):
+def ridge_on_path(lv, name, start, t, depth, length, margin=6.0, steps=3, block=False):
     """A hill across the route at t s after `start`, as high as the flight
     allows: `margin` below the lowest point the route flies over it (its
-    `depth` along the route, plus the crash zone's reach)."""
+    `depth` along the route, plus the crash zone's reach). With block, a
+    block (a Building) of that size instead."""
     f = lv.flight
     _, c, h = f.at(start + t)
     ahead = rot_y(h, (0, 0, 1))
@@ -1868,6 +1872,12 @@ def ridge_on_path(lv, name, start, t, depth, length, margin=6.0, steps=3):
         if abs(along) <= depth / 2 + 6.0 and side <= length / 2 + 6.0:
             low = pos[1] if low is None else min(low, pos[1])
     height = (low or 10.0) - margin
+    if block:
+        size = (length, height, depth)
+        lv.children.append(inst("block", name=name, position=on_ground(c), rotation=(0, h, 0), scale=rv(size)))
+        boxes = building_boxes("block", on_ground(c), h, size)
+        lv.solid += boxes
+        return height, boxes
     boxes = hill(lv, name, on_ground(c), h, length, height, depth, steps)
     return height, boxes
 
