@@ -14,6 +14,8 @@ VICTIM_START = 10.0
 # A Lev12CutsceneMechanism as a pad's next task: 2 s from the contact to the
 # task, then 7 s + 0.2 s a survivor + its resetDelay to the start button.
 BOARDING_RESET = 2.0
+# The bottom of the water tank below the helicopter's origin.
+TANK_HANG = 3.3
 # The guiding arrow on the flight camera; an opening that shows it starts a
 # checkpoint chase.
 ARROW = "HeliCam/GuideArrow"
@@ -149,13 +151,18 @@ def _zone_corners(zone):
     return out
 
 
-def terrain_check(lv, after=0.0, until=None):
-    """The first time the crash zone comes within HILL_CLEARANCE of a drawn
+def terrain_check(lv, after=0.0, until=None, hang=0.0):
+    """The first time the crash zone, or what hangs `hang` below the
+    helicopter (the tank, the cage), comes within HILL_CLEARANCE of a drawn
     hill (dome or table) between `after` and `until`, or None."""
     for t, zone in lv.flight.zones(after):
         if until is not None and t > until:
             break
-        for p in _zone_corners(zone):
+        points = _zone_corners(zone)
+        if hang:
+            pos = lv.flight.at(t)[1]
+            points.append((pos[0], pos[1] - hang, pos[2]))
+        for p in points:
             for (x, y0, z), r, h in lv.domes:
                 d2 = ((p[0] - x) ** 2 + (p[2] - z) ** 2) / (r * r)
                 if d2 < 1 and p[1] - y0 < h * (1 - d2) ** 0.5 + HILL_CLEARANCE:
@@ -423,8 +430,8 @@ def level16(n=16):
     lv.solid += boxes
     win_by_pads(lv, [sim_a, sim_b], boxes, s)
     contacts = [c[0] for c in lv.flight.contacts]
-    hit = terrain_check(lv, s, contacts[-1] if contacts else None)
-    lv.check(hit is None, "the route keeps clear of the levee (close at %s)" % hit)
+    hit = terrain_check(lv, s, contacts[-1] if contacts else None, hang=TANK_HANG)
+    lv.check(hit is None, "the route and the tank keep clear of the levee (close at %s)" % hit)
     lv.keep_clear += [(pond[0], pond[2]), (sim_b["center"][0], sim_b["center"][2]), (shed[0], shed[2])]
     return lv
 
