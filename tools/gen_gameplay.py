@@ -1558,23 +1558,25 @@ def level5(n=5):
 
 
 def cage_rescue(n=11):
-    lv = Level(n, "Flood rescue", "Carry the rescue cage over the levee to the family waiting on the "
-               "flooded warehouse roof.")
+    lv = Level(n, "Flood rescue", "Carry the rescue cage over the levee and the dike to the family "
+               "waiting on the flooded warehouse roof.")
     start_pad(lv)
     lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 4),
                ("right", 1.08), ("wait", 3), ("up", 3), ("wait", 3), ("down", 2.5), ("wait", 2),
-               ("left", 1.64), ("wait", 4), ("right", 1.1), ("wait", 3), ("down", 1.5, 0.5), ("wait", 10)]
+               ("left", 1.64), ("wait", 4), ("right", 1.1), ("wait", 3), ("up", 2.5), ("wait", 3),
+               ("down", 3), ("wait", 2), ("left", 1.1), ("wait", 12)]
     f = lv.fly()
     s = f.starts[0]
     lv.check(s + 9.5 >= f.reaches[0] + 3.0, "the throttle is moved once the cage fade has cleared")
     # The levee the river broke through, where the climb tops out; the flood
     # beyond it (drawn water over the solid ground).
     levee, _ = ridge_on_path(lv, "Levee", s, 22.0, 40, 420, margin=8.0, steps=2)
-    lv.notes["levee"] = round(levee, 1)
-    _, p, h = f.at(s + 36.0)
+    dike, _ = ridge_on_path(lv, "Dike", s, 42.5, 40, 420, margin=8.0, steps=2)
+    lv.notes["levee, dike"] = (round(levee, 1), round(dike, 1))
+    _, p, h = f.at(s + 34.0)
     lv.children.append(inst("water", name="Flood", position=add(on_ground(p), (0, 0.02, 0)),
                             rotation=(0, h, 0), scale=(420, 1, 360)))
-    pad, sim = pad_at(lv, "RoofPad", 44.0, s, on=8.0, park_height=CAGE_PARK, active=False)
+    pad, sim = pad_at(lv, "RoofPad", 56.0, s, on=8.0, park_height=CAGE_PARK, active=False)
     lv.solid += block_under_pad(lv, "Warehouse", sim, (30, 8, 30))
     boxes = lv.solid
     family = [inst("victim", name="Survivor%d" % (i + 1), position=add(on_ground(sim["center"], 8.0),
