@@ -1,10 +1,13 @@
 """The later campaign levels (13, 14, 15, 16, 19, 20), written with the
 level tools of gen_gameplay.py. gen_gameplay.py puts each builder of LATE
-into its slot of the campaign; this file is not run on its own.
+into its slot of the campaign. Run on its own, this file rewrites the
+levels' scenarios (see the end).
 
 Each builder flies its level's reference route first and lays the level
 out on that path (pads, rings, gaps, checkpoints), as the early levels do.
 """
+
+import os
 
 import gen_gameplay as g
 
@@ -675,3 +678,224 @@ def level20(n=20):
 
 
 LATE = {13: level13, 14: level14, 15: level15, 16: level16, 19: level19, 20: level20}
+
+
+# ---------------------------------------------------------------------------
+# The levels' scenarios (tests/scenarios/late/levelNN.script): each plays its
+# level's reference flight with checks put in at moments of the flight.
+#
+#     python3 tools/levels_late.py     rewrite them from the levels here
+
+SCENARIO_DIR = os.path.join(g.ROOT, "tests", "scenarios", "late")
+
+
+def scenario_text(lv, header, checks, tail):
+    """The header lines, the level's reference flight as frames (a wait
+    that spans a check is split there), each check's lines at its game
+    time [(time, [lines])], then the tail lines once the level is done."""
+    out = list(header)
+    frame = g.FIRST_FRAME
+    checks = sorted(checks, key=lambda c: c[0])
+    ci = 0
+
+    def flush_upto(f_end):
+        nonlocal frame, ci
+        while ci < len(checks) and int(round(checks[ci][0] * g.FPS)) <= f_end:
+            at = max(int(round(checks[ci][0] * g.FPS)), frame)
+            if at > frame:
+                out.append("frames %d" % (at - frame))
+                frame = at
+            out.extend(checks[ci][1])
+            ci += 1
+        if f_end > frame:
+            out.append("frames %d" % (f_end - frame))
+            frame = f_end
+
+    for cmd, *args in lv.plan:
+        if cmd == "wait":
+            flush_upto(frame + g.frames_of(args[0]))
+            continue
+        # every other command as the generator writes it
+        _, lines = g.fly([(cmd, *args)], g.HELIS[0], lv.spawn, lv.heading)
+        if cmd in ("left", "right", "up", "down"):
+            out.append(lines[0])
+            n = g.frames_of(args[0])
+            out.append("frames %d" % n)
+            frame += n
+            out.append(lines[-1])
+        else:
+            out.extend(lines)
+    end = int(round(lv.win_time * g.FPS)) + 6
+    flush_upto(max(end, frame))
+    out.extend(tail)
+    return "\n".join(out) + "\n"
+
+
+def scenario_header(lv, about):
+    return ["# args: --scene GamePlay"] + ["# " + a for a in about] + [
+        "set level %d" % lv.n, "set levelUnlock %d" % lv.n, "set tutorial 1", "load GamePlay", "frames 2"]
+
+
+def scenario_end():
+    return ["expect field GameManager.isCompleted == true", "expect active Canvas/pnLevelComplete true",
+            "expect field TolvikHelicopter.isDestroyed == false", "expect no log \"Game Over Fun\"",
+            "expect field FuelController.TotalFuel > 15"]
+
+
+def expect_parked(lv, p):
+    w = lv.world(p)
+    return "expect near HeliManager/Helicopters/Sparrow %g %g %g 0.01" % tuple(round(x, 3) for x in w)
+
+
+def write_scenario(n, text):
+    with open(os.path.join(SCENARIO_DIR, "level%02d.script" % n), "w") as f:
+        f.write(text)
+
+
+ROOT_OF = "LevelManager/Level%d/"
+CAGE = "HeliManager/Helicopters/Sparrow/Cage"
+COUNT = "Canvas/pnGamePlay/HUD/Counter/"
+
+
+def scenario13():
+    lv = level13()
+    f = lv.flight
+    b = ROOT_OF % 13
+    c1, c2 = [c[0] for c in f.contacts]
+    s, s2 = f.starts
+    checks = [
+        (0, ["expect active %s false" % CAGE, "expect active %sRoofPad false" % b,
+             "expect active %sBoarding false" % b, "expect active HeliCam false"]),
+        (s, ["expect active %sRoofPad true" % b, "expect active HeliCam true"]),
+        (f.reaches[0] + 2.2, ["expect active %s true" % CAGE]),
+        (c1 + 1.5, [expect_parked(lv, lv.pads[0]["park"])]),
+        (c1 + 2.1, ["expect active %sBoarding true" % b, "expect active %sHospitalPad false" % b]),
+        (s2 - 0.2, ["# the three workers ride in the cage now",
+                    "expect active %s/Worker1 true" % CAGE, "expect active %s/Worker2 true" % CAGE,
+                    "expect active %s/Worker3 true" % CAGE, "expect active %sHospitalPad true" % b,
+                    "expect active %sBoarding false" % b,
+                    'expect field RuntimeInstruction.message == "All three are aboard. Fly them to the '
+                    'hospital landing zone."']),
+        (c2 + 1.9, ["expect field GameManager.isCompleted == false"]),
+    ]
+    tail = scenario_end() + [expect_parked(lv, lv.pads[1]["park"]), "expect active %s/Worker3 true" % CAGE]
+    write_scenario(13, scenario_text(lv, scenario_header(lv, [
+        "Level 13: the opening fits the cage; the roof pad's next task is the boarding, the workers",
+        "on the roof run into the cage and ride along; the hospital pad completes the level."]),
+        checks, tail))
+
+
+def scenario14():
+    lv = level14()
+    f = lv.flight
+    b = ROOT_OF % 14
+    cps = lv.notes["checkpoints"]
+    s = f.starts[0]
+    checks = [
+        (s, ["expect active %s true" % ARROW, "expect active %sCheckpoints/CP1 true" % b,
+             "expect active %sCheckpoints/CP2 false" % b, "expect active %sHilltopPad true" % b]),
+        (cps[0] + 0.1, ["expect active %sCheckpoints/CP1 false" % b,
+                        "expect active %sCheckpoints/CP2 true" % b]),
+        (cps[-1] + 0.1, ["expect active %sCheckpoints/CP5 false" % b, "expect active %s false" % ARROW,
+                         "expect field GameManager.isCompleted == false"]),
+    ]
+    tail = scenario_end() + [expect_parked(lv, lv.pads[0]["park"])]
+    write_scenario(14, scenario_text(lv, scenario_header(lv, [
+        "Level 14: the arrow leads over and between the hills through five checkpoints, one shown",
+        "at a time; the pad on the table hill completes the level."]), checks, tail))
+
+
+def scenario15():
+    lv = level15()
+    f = lv.flight
+    b = ROOT_OF % 15
+    c1, c2 = [c[0] for c in f.contacts]
+    checks = [
+        (0.1, ["expect text %sToWin 7" % COUNT, "expect active %sRings2 false" % b]),
+        (c1 + 1.5, [expect_parked(lv, lv.pads[0]["park"]), "expect text %sPicked 3" % COUNT]),
+        (f.starts[1] - 0.2, ["expect active %sRings2 true" % b, "expect active %sRings2/Ring4 false" % b,
+                             "expect active %sRings2/ClinicPad true" % b]),
+        (c2 + 1.9, ["expect field GameManager.isCompleted == false"]),
+    ]
+    tail = scenario_end() + [expect_parked(lv, lv.pads[1]["park"]), "expect text %sPicked 7" % COUNT]
+    write_scenario(15, scenario_text(lv, scenario_header(lv, [
+        "Level 15: three rings in tower gaps to the depot roof; its briefing shows the second",
+        "stage, three more gaps and the landing ring on the clinic roof, whose pad completes the",
+        "level 2 s after the contact (before the rings' own 5 s finish)."]), checks, tail))
+
+
+def scenario16():
+    lv = level16()
+    f = lv.flight
+    b = ROOT_OF % 16
+    c1, c2 = [c[0] for c in f.contacts]
+    checks = [
+        (0.1, ["expect active HeliManager/Helicopters/Sparrow/WaterTank false",
+               "expect active %sReservoir false" % b]),
+        (f.starts[0], ["expect active %sReservoir true" % b, "expect active %sFireZone false" % b]),
+        (f.reaches[0] + 2.2, ["expect active HeliManager/Helicopters/Sparrow/WaterTank true"]),
+        (c1 + 1.5, [expect_parked(lv, lv.pads[0]["park"])]),
+        (f.starts[1] - 0.2, ["expect active %sFireZone true" % b, "expect active %sRefill false" % b,
+                             "expect field GameManager.isCompleted == false"]),
+    ]
+    tail = scenario_end() + [expect_parked(lv, lv.pads[1]["park"]),
+                       "expect active HeliManager/Helicopters/Sparrow/WaterTank true",
+                       "expect active %sFire true" % b]
+    write_scenario(16, scenario_text(lv, scenario_header(lv, [
+        "Level 16: the opening fits the water tank; the reservoir sets the helicopter down with the",
+        "bucket in the pond and briefs the way to the fire marker, which completes the level."]),
+        checks, tail))
+
+
+def scenario19():
+    lv = level19()
+    f = lv.flight
+    c = f.contacts[0][0]
+    picks = lv.notes["picks"]
+    k = len(picks)
+    checks = [
+        (0.1, ["expect text %sToWin %d" % (COUNT, k)]),
+        (picks[-2] + 0.6, ["expect text %sPicked %d" % (COUNT, k - 1),
+                           "expect active %sRings/Ring%d true" % (ROOT_OF % 19, k)]),
+        (c + 1.9, ["expect field GameManager.isCompleted == false"]),
+    ]
+    tail = scenario_end() + [expect_parked(lv, lv.pads[0]["park"]), "expect text %sPicked %d" % (COUNT, k)]
+    write_scenario(19, scenario_text(lv, scenario_header(lv, [
+        "Level 19: %d rings high and low, through tower gaps, over a roof and under three bridges;" % k,
+        "the last is the landing gate, and the pad behind it completes the level 2 s after the",
+        "contact."]), checks, tail))
+
+
+def scenario20():
+    lv = level20()
+    f = lv.flight
+    b = ROOT_OF % 20
+    c1, c2 = [c[0] for c in f.contacts]
+    cps = lv.notes["checkpoints"]
+    checks = [
+        (0.1, ["expect text %sToWin 14" % COUNT, "expect active %sRings false" % b]),
+        (f.starts[0], ["expect active %s true" % ARROW, "expect active %sCheckpoints/CP1 true" % b,
+                       "expect active %sTablePad true" % b]),
+        (cps[-1] + 0.1, ["expect active %s false" % ARROW]),
+        (c1 + 1.5, [expect_parked(lv, lv.pads[0]["park"])]),
+        (f.starts[1] - 0.2, ["expect active %sRings true" % b, "expect active %sRings/FinalPad true" % b,
+                             "expect text %sPicked 0" % COUNT]),
+        (c2 + 1.9, ["expect field GameManager.isCompleted == false"]),
+    ]
+    tail = scenario_end() + [expect_parked(lv, lv.pads[1]["park"]), "expect text %sPicked 14" % COUNT,
+                       "expect field FuelController.TotalFuel < 25"]
+    write_scenario(20, scenario_text(lv, scenario_header(lv, [
+        "Level 20, the finale: four checkpoints over the hills to the table hill, whose briefing",
+        "opens the city stage (fourteen rings through gaps, over roofs, under bridges), ending on",
+        "the landing pad with less than a quarter of the tank left."]), checks, tail))
+
+
+def write_scenarios():
+    os.makedirs(SCENARIO_DIR, exist_ok=True)
+    for fn in (scenario13, scenario14, scenario15, scenario16, scenario19, scenario20):
+        fn()
+    print("wrote 6 scenarios in %s" % (os.path.relpath(SCENARIO_DIR, g.ROOT)))
+
+
+if __name__ == "__main__":
+    write_scenarios()
