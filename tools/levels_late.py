@@ -757,8 +757,7 @@ CAGE = "HeliManager/Helicopters/Sparrow/Cage"
 COUNT = "Canvas/pnGamePlay/HUD/Counter/"
 
 
-def scenario13():
-    lv = level13()
+def scenario13(lv):
     f = lv.flight
     b = ROOT_OF % 13
     c1, c2 = [c[0] for c in f.contacts]
@@ -785,8 +784,7 @@ def scenario13():
         checks, tail))
 
 
-def scenario14():
-    lv = level14()
+def scenario14(lv):
     f = lv.flight
     b = ROOT_OF % 14
     cps = lv.notes["checkpoints"]
@@ -805,8 +803,7 @@ def scenario14():
         "at a time; the pad on the table hill completes the level."]), checks, tail))
 
 
-def scenario15():
-    lv = level15()
+def scenario15(lv):
     f = lv.flight
     b = ROOT_OF % 15
     c1, c2 = [c[0] for c in f.contacts]
@@ -824,8 +821,7 @@ def scenario15():
         "level 2 s after the contact (before the rings' own 5 s finish)."]), checks, tail))
 
 
-def scenario16():
-    lv = level16()
+def scenario16(lv):
     f = lv.flight
     b = ROOT_OF % 16
     c1, c2 = [c[0] for c in f.contacts]
@@ -847,8 +843,7 @@ def scenario16():
         checks, tail))
 
 
-def scenario19():
-    lv = level19()
+def scenario19(lv):
     f = lv.flight
     c = f.contacts[0][0]
     picks = lv.notes["picks"]
@@ -866,8 +861,7 @@ def scenario19():
         "contact."]), checks, tail))
 
 
-def scenario20():
-    lv = level20()
+def scenario20(lv):
     f = lv.flight
     b = ROOT_OF % 20
     c1, c2 = [c[0] for c in f.contacts]
@@ -890,12 +884,25 @@ def scenario20():
         "the landing pad with less than a quarter of the tank left."]), checks, tail))
 
 
+SCENARIOS = {13: scenario13, 14: scenario14, 15: scenario15, 16: scenario16, 19: scenario19,
+             20: scenario20}
+
+
 def write_scenarios():
+    """Builds each level and writes its scenario; a level that does not fly
+    (a failed check) writes nothing and says why."""
+    levels = {n: LATE[n](n) for n in SCENARIOS}
+    failed = [msg for lv in levels.values() for ok, msg in lv.checks if not ok]
+    if failed:
+        print("\n".join("FAILED: " + msg for msg in failed))
+        print("no scenario written: a level does not fly")
+        return 1
     os.makedirs(SCENARIO_DIR, exist_ok=True)
-    for fn in (scenario13, scenario14, scenario15, scenario16, scenario19, scenario20):
-        fn()
-    print("wrote 6 scenarios in %s" % (os.path.relpath(SCENARIO_DIR, g.ROOT)))
+    for n, write in SCENARIOS.items():
+        write(levels[n])
+    print("wrote %d scenarios in %s" % (len(SCENARIOS), os.path.relpath(SCENARIO_DIR, g.ROOT)))
+    return 0
 
 
 if __name__ == "__main__":
-    write_scenarios()
+    raise SystemExit(write_scenarios())
