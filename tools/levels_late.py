@@ -531,7 +531,7 @@ def landing_ring(lv, boxes):
 def level19(n=19):
     lv = g.Level(n, "High and low",
                  "A long course: climb and dive through every ring, thread the gaps, pass under the "
-                 "bridge and land through the last ring.", heading=30.0)
+                 "bridges and land through the last ring.", heading=30.0)
     g.start_pad(lv)
     lv.plan = [g.CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
                ("up", 1.5), ("wait", 1.5), ("down", 1.5), ("wait", 1.5), ("right", 1.62), ("wait", 1),
