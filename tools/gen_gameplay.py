@@ -734,7 +734,8 @@ def t_helicopter():
         part("Rope", "cylinder", (0, 1.4, 0), (0.07, 1.6, 0.07), bar),
         node("Water", position=(0, -0.9, 0), active=False, components=[
             comp("ParticleSystem", preset="water", rate=120, lifetime=1.4, startSpeed=6, startSize=0.7,
-                 shapeRadius=0.6)]),
+                 shapeRadius=0.6),
+            comp("AudioSource", clip="water", loop=True, volume=0.6)]),
     ])
     return {
         "name": "Helicopter",
@@ -751,6 +752,8 @@ def t_helicopter():
                  waterParticles="./WaterTank/Water", DestructionHeli="heli_wreck",
                  MainCamTarget="./MainCamTarget", StartCamTarget="./StartCamTarget", MyAud="./",
                  FuelConsumeFactor=HELIS[0][4]),
+            # The engine loop's pitch and volume follow the throttle and the climb.
+            comp("RotorSound", source="./"),
         ],
         "children": [
             node("HeliBody"),
