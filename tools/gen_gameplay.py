@@ -2536,11 +2536,16 @@ REPLAY_REWARDS = {}
 
 def road(n, heli_clicks=()):
     """Script lines from the first frame to GamePlay's start steps: the
-    splash, main menu play, stunt mode, level button n, the shop (optional
-    clicks there, each a line and a wait), shop play, the loading bar."""
+    splash, main menu play, the mode (stunt up to level 10; the rescue mode,
+    open once level 11 is, from there on: both play the same levels), level
+    button n, the shop (optional clicks there, each a line and a wait), shop
+    play, the loading bar."""
+    mode = "Canvas/btnStunt" if n <= 10 else "Canvas/btnRescue"
     lines = [
         "wait 1.1", "expect scene MainMenu", "click Canvas/btnPlay", "wait 1.6",
-        "expect scene ModeSelection", "click Canvas/btnStunt", "wait 1.6",
+        "expect scene ModeSelection",
+        "expect field Canvas/btnRescue:Button.interactable == %s" % ("true" if n > 10 else "false"),
+        "click " + mode, "wait 1.6",
         "expect scene LevelSelection", "expect field Canvas/Levels/Level%d:Button.interactable == true" % n,
         "click Canvas/Levels/Level%d" % n, "wait 1.6", "expect scene HeliSelection",
     ]
@@ -2562,7 +2567,7 @@ def road(n, heli_clicks=()):
 # The replay that buys a helicopter in the shop (level -> HeliID) and flies
 # it; the next replay turns the shop back to the Sparrow.
 REPLAY_SHOP = {4: 1}
-HELI_PRICES = [0, 1500, 3500, 6000]
+HELI_PRICES = [0, 1500, 2500, 3500]  # the shop's prices
 
 
 def replay(lv, coins_before):
@@ -2578,8 +2583,8 @@ def replay(lv, coins_before):
         clicks = [("click @HeliSelection.PrevHeli", 6)] * REPLAY_SHOP[n - 1]
     lines = ["# args: --seed %d" % REPLAY_SEED,
              "# Level %d, %s, as a player plays it: from the splash through the menus" % (n, lv.title),
-             "# (stunt mode, level button %d, the %s%s) into the level, then its" %
-             (n, name, " bought in the shop" if bought else ""),
+             "# (%s mode, level button %d, the %s%s) into the level, then its" %
+             ("stunt" if n <= 10 else "rescue", n, name, " bought in the shop" if bought else ""),
              "# reference flight (tools/gen_gameplay.py --flight %d%s) to the reward." %
              (n, " --heli %d" % heli if heli else ""),
              "# Written by tools/gen_gameplay.py --replays."]
@@ -2616,7 +2621,7 @@ def replay(lv, coins_before):
     lines += [
         "expect field GameManager.isCompleted == true",
         "expect active Canvas/pnLevelComplete true",
-        "expect event completed_level_%d_of_mode_0" % n,
+        "expect event completed_level_%d_of_mode_%d" % (n, 0 if n <= 10 else 1),
         "expect field TolvikHelicopter.isDestroyed == false",
         "expect no log \"Game Over Fun\"",
         "expect active Canvas/FuelPanel false",
