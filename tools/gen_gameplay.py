@@ -904,6 +904,12 @@ def key_control(action, keys, gamepad, **kw):
     return comp("KeyControl", keys=keys, gamepad=gamepad, action=action, **kw)
 
 
+def with_keys(btn, keys, gamepad=()):
+    """A button that keys and gamepad buttons click as well as a finger."""
+    btn["components"].append(key_control("click", list(keys), list(gamepad)))
+    return btn
+
+
 def vslider(name, position, lo, hi, caption_top, caption_bottom, extra=None, keys=()):
     s = comp("Slider", minValue=lo, maxValue=hi, value=0, direction="BottomToTop",
              handle="Canvas/pnGamePlay/HeliControlsUI/%s/Handle" % name,
@@ -1001,13 +1007,13 @@ def canvas(missions):
     start_btn = button("StartEngineBtn", (430, -390), (360, 150), "START ENGINE",
                        [call("HeliManager.StartEngine"), call("UIController.DisableStartEngineBtn")],
                        color=GREEN, font=46)
-    start_btn["components"].append(key_control("click", ["space", "return"], ["a"]))
+    start_btn["components"].append(key_control("click", ["space"], ["a"]))
     # The tutorial's own start button sits in its hint, so the hint going
     # out at the engine start takes the button with it.
     tut_btn = button("TutorialEngineStartBtn", (0, 0), (360, 150), "START ENGINE",
                      [call("Tutorial.EngineStart"), call("HeliManager.StartEngine")],
                      color=GREEN, font=46, active=False)
-    tut_btn["components"].append(key_control("click", ["space", "return"], ["a"]))
+    tut_btn["components"].append(key_control("click", ["space"], ["a"]))
     tut_hint = hint("TutorialStartHint", (430, -390), "arrow_down", "TAP TO START", children=[tut_btn])
     tut_hint["children"][0]["position"] = [0, 190, 0]
     tut_hint["children"][1]["position"] = [0, 300, 0]
@@ -1016,7 +1022,8 @@ def canvas(missions):
                    children=[
                        label("Title", "MISSION", (0, 140), (600, 70), 54, [1, 0.85, 0.3, 1]),
                        label("txtMission", "", (0, 10), (960, 190), 40),
-                       button("btnClose", (0, -140), (260, 90), "OK", [call("MissionUI.btnCloseBriefing")]),
+                       with_keys(button("btnClose", (0, -140), (260, 90), "OK",
+                                        [call("MissionUI.btnCloseBriefing")]), ["return"], ["y"]),
                    ])
     pause_btn = button("btnPause", (860, 475), (120, 120), None, [call("GameManager.btn_pause")],
                        sprite="circle", icon="pause", color=(0.1, 0.12, 0.16, 0.8))
@@ -1040,13 +1047,16 @@ def canvas(missions):
     def panel_title(s, y=260, color=(1, 0.85, 0.3, 1)):
         return label("Title", s, (0, y), (1200, 110), 84, color)
 
-    replay = lambda pos: button("btnReplay", pos, (400, 120), "REPLAY", [call("GameManager.btn_Replay")],
-                                icon=None)
-    home = lambda pos: button("btnHome", pos, (400, 120), "HOME", [call("GameManager.btn_MainMenu")],
-                              color=(0.35, 0.38, 0.45, 1))
+    # The panels' buttons answer keys too; a shown panel covers the flight
+    # controls, so their keys (r climbs in flight) reach only the panel.
+    replay = lambda pos: with_keys(button("btnReplay", pos, (400, 120), "REPLAY",
+                                          [call("GameManager.btn_Replay")], icon=None), ["r"], ["x"])
+    home = lambda pos: with_keys(button("btnHome", pos, (400, 120), "HOME", [call("GameManager.btn_MainMenu")],
+                                        color=(0.35, 0.38, 0.45, 1)), ["h"], ["y"])
     pn_pause = panel("pnPause", [
         panel_title("PAUSED"),
-        button("btnResume", (0, 70), (480, 130), "RESUME", [call("GameManager.btn_resume")], color=GREEN),
+        with_keys(button("btnResume", (0, 70), (480, 130), "RESUME", [call("GameManager.btn_resume")],
+                         color=GREEN), ["p", "escape", "return"], ["start", "a"]),
         replay((-230, -120)), home((230, -120)),
     ])
     pn_over = panel("pnGameOver", [
@@ -1060,7 +1070,8 @@ def canvas(missions):
             node("Icon", position=(-120, 0), components=[rect((80, 80)), image(WHITE, "coin", False)]),
             label("txtReward", "0", (40, 0), (260, 100), 80, [1, 0.85, 0.3, 1], align="Left"),
         ]),
-        button("btnNext", (0, -70), (480, 130), "NEXT", [call("GameManager.btn_Next")], color=GREEN),
+        with_keys(button("btnNext", (0, -70), (480, 130), "NEXT", [call("GameManager.btn_Next")], color=GREEN),
+                  ["return", "n"], ["a"]),
         replay((-230, -250)), home((230, -250)),
     ])
     fuel_panel = panel("FuelPanel", [
@@ -1068,12 +1079,13 @@ def canvas(missions):
              children=[
                  label("Title", "OUT OF FUEL", (0, 230), (800, 90), 70, (1, 0.6, 0.1, 1)),
                  label("PromptText", "", (0, 140), (880, 60), 40, (1, 0.45, 0.4, 1)),
-                 button("btnCoins", (0, 30), (620, 120), "REFUEL FOR 1000 $",
-                        [call("FuelController.SpendCoinsoRefuel")], color=GREEN),
-                 button("btnVideo", (0, -110), (620, 120), "WATCH A VIDEO",
-                        [call("FuelController.WatcVideotoRefuel")]),
-                 button("btnCancel", (0, -235), (300, 90), "GIVE UP", [call("FuelController.CancelRefuel")],
-                        color=RED, font=38, active=False),
+                 with_keys(button("btnCoins", (0, 30), (620, 120), "REFUEL FOR 1000 $",
+                                  [call("FuelController.SpendCoinsoRefuel")], color=GREEN), ["c"], ["a"]),
+                 with_keys(button("btnVideo", (0, -110), (620, 120), "WATCH A VIDEO",
+                                  [call("FuelController.WatcVideotoRefuel")]), ["v"], ["x"]),
+                 with_keys(button("btnCancel", (0, -235), (300, 90), "GIVE UP",
+                                  [call("FuelController.CancelRefuel")], color=RED, font=38, active=False),
+                           ["g"], ["b"]),
              ]),
     ])
     fader = node("Fader", components=[
