@@ -30,6 +30,7 @@
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/Window.h"
+#include "app/driver/Args.h"
 #include "app/driver/Driver.h"
 #include "app/driver/FrameHooks.h"
 #include "platform/core/Engine.h"
@@ -468,48 +469,23 @@ int play(const DriverOptions& options, const std::string& script, FrameHooks& ho
   return code;
 }
 
-struct UsageError {
-  std::string message;
-};
-
 // Takes the window's own options out of argv; the rest goes to the driver.
-std::vector<char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool inlineValue = false;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      inlineValue = true;
-    }
-    auto next = [&]() -> std::string {
-      if (inlineValue) return value;
-      if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0)
-        throw UsageError{arg + " needs a value"};
-      return argv[++i];
-    };
-    auto number = [&](double lo, double hi) {
-      std::string v = next();
-      double d = 0;
-      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-      if (ec != std::errc() || end != v.data() + v.size() || !(d >= lo && d <= hi))
-        throw UsageError{arg + " wants a number from " + std::to_string(static_cast<long>(lo)) +
-                         " to " + std::to_string(static_cast<long>(hi)) + ", not '" + v + "'"};
-      return d;
-    };
+std::vector<const char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
+  std::vector<const char*> rest{argv[0]};
+  ArgReader args(argc, argv);
+  while (args.next()) {
+    const std::string& arg = args.name();
     if (arg == "--screenshot") {
-      w.screenshot = next();
+      w.screenshot = args.value();
       if (w.screenshot.empty()) throw UsageError{"--screenshot needs a file"};
     } else if (arg == "--at") {
-      w.at = number(0, 1e6);
+      w.at = args.number(0, 1e6);
     } else if (arg == "--bench-frames") {
-      w.benchFrames = static_cast<int>(number(1, 1e7));
+      w.benchFrames = static_cast<int>(args.number(1, 1e7));
     } else if (arg == "--quality") {
-      w.quality = static_cast<int>(number(0, 2));
+      w.quality = static_cast<int>(args.number(0, 2));
     } else if (arg == "--size") {
-      const std::string v = next();
+      const std::string v = args.value();
       int width = 0, height = 0;
       char x = 0;
       std::istringstream s(v);
@@ -522,7 +498,7 @@ std::vector<char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
       if (arg == "--script") w.scripted = true;
       if (arg == "--record") w.recording = true;
       if (arg == "--headless") w.headless = true;
-      rest.push_back(argv[i]);
+      rest.push_back(args.raw());
     }
   }
   return rest;
@@ -532,7 +508,7 @@ std::vector<char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
 
 int desktopMain(int argc, char** argv) {
   WindowOptions wopt;
-  std::vector<char*> rest;
+  std::vector<const char*> rest;
   try {
     rest = takeWindowOptions(argc, argv, wopt);
   } catch (const UsageError& e) {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/driver/Args.h"
 #include "app/driver/Driver.h"
 #include "app/driver/SandboxComponents.h"
 #include "platform/ads/Sdk.h"
@@ -17,10 +18,6 @@ namespace ud {
 namespace {
 
 constexpr const char* kDemoScript = "wait 10\n";
-
-struct UsageError {
-  std::string message;
-};
 
 bool readAll(std::istream& in, std::string& out) {
   std::stringstream s;
@@ -158,48 +155,32 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
   bool headless = false, checkScenes = false;
   std::string scriptPath;
   try {
-    for (int i = 1; i < argc; ++i) {
-      std::string arg = argv[i];
-      std::string value;
-      bool inlineValue = false;
-      if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        inlineValue = true;
-      }
-      auto next = [&]() -> std::string {
-        if (inlineValue) return value;
-        // "--scene --seed 3" lacks the scene rather than naming one "--seed".
-        if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0)
-          throw UsageError{arg + " needs a value"};
-        return argv[++i];
-      };
-      auto flag = [&] {
-        if (inlineValue) throw UsageError{arg + " takes no value"};
-      };
+    ArgReader args(argc, argv);
+    while (args.next()) {
+      const std::string& arg = args.name();
       if (arg == "--help" || arg == "-h") {
-        flag();
+        args.noValue();
         out << helpText();
         return kExitOk;
       } else if (arg == "--headless") {
-        flag();
+        args.noValue();
         headless = true;
       } else if (arg == "--check-scenes") {
-        flag();
+        args.noValue();
         checkScenes = true;
       } else if (arg == "--scene") {
-        o.scene = next();
+        o.scene = args.value();
         if (o.scene.empty()) throw UsageError{"--scene needs a name"};
       } else if (arg == "--data-dir") {
-        o.dataDir = next();
+        o.dataDir = args.value();
         if (o.dataDir.empty()) throw UsageError{"--data-dir needs a directory"};
       } else if (arg == "--seed") {
-        std::string v = next();
+        std::string v = args.value();
         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
         if (ec != std::errc() || end != v.data() + v.size())
           throw UsageError{"--seed wants a whole number from 0 up, not '" + v + "'"};
       } else if (arg == "--frame-rate") {
-        std::string v = next();
+        std::string v = args.value();
         double hz = 0;
         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), hz);
         if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
@@ -207,29 +188,29 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
           throw UsageError{"--frame-rate wants frames per second above 0, not '" + v + "'"};
         o.frameRate = hz;
       } else if (arg == "--script") {
-        scriptPath = next();
+        scriptPath = args.value();
         if (scriptPath.empty()) throw UsageError{"--script needs a file (or -)"};
       } else if (arg == "--record") {
-        o.recordPath = next();
+        o.recordPath = args.value();
         if (o.recordPath.empty()) throw UsageError{"--record needs a file"};
       } else if (arg == "--trace") {
-        o.tracePath = next();
+        o.tracePath = args.value();
         if (o.tracePath.empty()) throw UsageError{"--trace needs a file (or -)"};
       } else if (arg == "--platform") {
-        o.platform = next();
+        o.platform = args.value();
         if (o.platform.empty()) throw UsageError{"--platform needs a name"};
       } else if (arg == "--ads") {
-        o.ads = next();
+        o.ads = args.value();
         if (!ads::parseNetworkMode(o.ads))
           throw UsageError{"--ads wants " + std::string(ads::kNetworkModes) + ", not '" + o.ads +
                            "'"};
       } else if (arg == "--analytics") {
-        o.analytics = next();
+        o.analytics = args.value();
         if (o.analytics != "ok" && o.analytics != "missing")
           throw UsageError{"--analytics wants " + std::string(kAnalyticsSettings) + ", not '" +
                            o.analytics + "'"};
       } else if (arg == "--assets") {
-        o.assetsDir = next();
+        o.assetsDir = args.value();
         if (o.assetsDir.empty()) throw UsageError{"--assets needs a directory"};
       } else {
         throw UsageError{"unknown option '" + arg + "'"};
