@@ -70,16 +70,11 @@ Batch2D::Batch2D(const char* name) {
   glBindVertexArray(vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
   const auto stride = static_cast<GLsizei>(sizeof(Vertex2D));
-  auto attribute = [&](GLuint index, GLint count, GLenum type, GLboolean normalized,
-                       std::size_t offset) {
-    glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, count, type, normalized, stride, reinterpret_cast<void*>(offset));
-  };
-  attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex2D, x));
-  attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex2D, u));
-  attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex2D, r));
-  attribute(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex2D, lx));
-  attribute(4, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex2D, hw));
+  gl::attribute(0, 2, GL_FLOAT, stride, offsetof(Vertex2D, x));
+  gl::attribute(1, 2, GL_FLOAT, stride, offsetof(Vertex2D, u));
+  gl::attribute(2, 4, GL_UNSIGNED_BYTE, stride, offsetof(Vertex2D, r));
+  gl::attribute(3, 2, GL_FLOAT, stride, offsetof(Vertex2D, lx));
+  gl::attribute(4, 4, GL_FLOAT, stride, offsetof(Vertex2D, hw));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

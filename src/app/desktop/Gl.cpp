@@ -50,6 +50,12 @@ Renderbuffer makeRenderbuffer() {
   return Renderbuffer(id);
 }
 
+void attribute(GLuint index, GLint count, GLenum type, GLsizei stride, std::size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, count, type, type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, stride,
+                        reinterpret_cast<void*>(offset));
+}
+
 bool isEs() {
   return !epoxy_is_desktop_gl();
 }

@@ -7,6 +7,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -60,6 +61,11 @@ VertexArray makeVertexArray();
 Texture makeTexture();
 Framebuffer makeFramebuffer();
 Renderbuffer makeRenderbuffer();
+
+// Switches on vertex attribute `index` of the bound vertex array: `count`
+// floats (or normalized bytes with GL_UNSIGNED_BYTE) at `offset` bytes into
+// each `stride`-byte record of the bound GL_ARRAY_BUFFER.
+void attribute(GLuint index, GLint count, GLenum type, GLsizei stride, std::size_t offset);
 
 // True on an OpenGL ES context (then shaders get "#version 300 es").
 bool isEs();

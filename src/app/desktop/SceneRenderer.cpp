@@ -294,15 +294,9 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   glBindBuffer(GL_ARRAY_BUFFER, meshes_.vertexBuffer());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshes_.indexBuffer());
   const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  gl::attribute(0, 3, GL_FLOAT, stride, offsetof(MeshVertex, position));
+  gl::attribute(1, 3, GL_FLOAT, stride, offsetof(MeshVertex, normal));
+  gl::attribute(2, 2, GL_FLOAT, stride, offsetof(MeshVertex, uv));
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
   for (GLuint a = 3; a <= 6; ++a) {
     glEnableVertexAttribArray(a);
@@ -317,27 +311,19 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
   skyVao_ = gl::makeVertexArray();
   glBindVertexArray(skyVao_.id());
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::attribute(0, 2, GL_FLOAT, 0, 0);
   glBindVertexArray(0);
 
   particleVao_ = gl::makeVertexArray();
   particleBuffer_ = gl::makeBuffer();
   glBindVertexArray(particleVao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_.id());
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::attribute(0, 2, GL_FLOAT, 0, 0);
   glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_.id());
   const auto pstride = static_cast<GLsizei>(sizeof(ParticleInstance));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, pstride,
-                        reinterpret_cast<void*>(offsetof(ParticleInstance, position)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride,
-                        reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, pstride,
-                        reinterpret_cast<void*>(offsetof(ParticleInstance, velocity)));
+  gl::attribute(1, 4, GL_FLOAT, pstride, offsetof(ParticleInstance, position));
+  gl::attribute(2, 4, GL_FLOAT, pstride, offsetof(ParticleInstance, color));
+  gl::attribute(3, 4, GL_FLOAT, pstride, offsetof(ParticleInstance, velocity));
   for (GLuint a = 1; a <= 3; ++a) glVertexAttribDivisor(a, 1);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
