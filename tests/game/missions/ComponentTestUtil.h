@@ -65,6 +65,18 @@ class ComponentTest : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
+  // From now on the engine refuses every scene load and notes its name in
+  // `loads`, so a test sees what a screen asked for.
+  std::vector<std::string> loads;
+  void recordLoads() {
+    engine().setLoaders(
+        [this](ud::Engine&, const std::string& name, std::string& error) {
+          loads.push_back(name);
+          error = "test loader";
+          return std::unique_ptr<ud::Engine::ScenePlan>();
+        },
+        nullptr);
+  }
   // Runs frames until game time reaches `t` (within the engine's tolerance).
   void runUntil(double t) {
     while (now() < t - 1e-6) frame();

@@ -41,16 +41,6 @@ class SelectionTest : public MenuTest {
     return *b->gameObject().findChild("lock");
   }
   void unlockLevels(int n) { Preferences::Instance().SetLevelUnlock(n); }
-  std::vector<std::string> loads;
-  void recordLoads() {
-    engine().setLoaders(
-        [this](ud::Engine&, const std::string& name, std::string& error) {
-          loads.push_back(name);
-          error = "test loader";
-          return std::unique_ptr<ud::Engine::ScenePlan>();
-        },
-        nullptr);
-  }
 };
 
 TEST_F(SelectionTest, RescueOpensOnlyAboveTenUnlockedLevels) {

@@ -30,17 +30,6 @@ class SplashLoadingTest : public ComponentTest {
       if (p.loadingDots[i]->gameObject().activeSelf()) shown.push_back(static_cast<int>(i));
     return shown;
   }
-  // Scene loads asked of the engine, by name.
-  std::vector<std::string> loads;
-  void recordLoads() {
-    engine().setLoaders(
-        [this](ud::Engine&, const std::string& name, std::string& error) {
-          loads.push_back(name);
-          error = "test loader";
-          return std::unique_ptr<ud::Engine::ScenePlan>();
-        },
-        nullptr);
-  }
 };
 
 TEST_F(SplashLoadingTest, ShowingSetsTheMessageAndTheFirstDotAtOnce) {
