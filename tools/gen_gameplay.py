@@ -176,10 +176,18 @@ DARK = [0.05, 0.08, 0.12, 0.75]
 DIM = [0, 0, 0, 0.6]
 
 
-def rect(size=None, stretch=False):
+def rect(size=None, stretch=False, anchor=None, pivot=None):
+    """A Rect: stretched over its parent, or `size` pinned at `anchor` (x, y
+    in 0..1 of the parent; default its centre) with its `pivot` there."""
     if stretch:
-        return comp("Rect", stretch=True)
-    return comp("Rect", size=rv(size))
+        return comp("Rect", anchorMin=[0, 0], anchorMax=[1, 1])
+    c = comp("Rect")
+    if anchor is not None:
+        c["anchorMin"] = c["anchorMax"] = rv(anchor)
+    if pivot is not None:
+        c["pivot"] = rv(pivot)
+    c["size"] = rv(size)
+    return c
 
 
 def image(color=None, sprite=None, raycast=True, **kw):

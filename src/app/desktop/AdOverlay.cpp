@@ -56,23 +56,9 @@ void AdOverlay::build(Vec2 screen) {
 
   for (const ads::BannerState& b : sdk->banners()) {
     if (!b.loaded) continue;  // nothing to show until it has loaded
-    const ads::CanvasRect r = ads::bannerCanvasRect(b);
-    const float w = b.size.fullWidth ? screen.x : r.width * k, h = r.height * k;
-    Box box;
-    switch (b.position) {
-      case ads::AdPosition::Top:
-        box = {{(screen.x - w) * 0.5f, 0.0f}, {(screen.x + w) * 0.5f, h}};
-        break;
-      case ads::AdPosition::Bottom:
-        box = {{(screen.x - w) * 0.5f, screen.y - h}, {(screen.x + w) * 0.5f, screen.y}};
-        break;
-      case ads::AdPosition::BottomLeft:
-        box = {{0.0f, screen.y - h}, {w, screen.y}};
-        break;
-      case ads::AdPosition::BottomRight:
-        box = {{screen.x - w, screen.y - h}, {screen.x, screen.y}};
-        break;
-    }
+    const ads::ScreenBox r = ads::bannerScreenRect(b, screen);
+    const Box box{{r.x0, r.y0}, {r.x1, r.y1}};
+    const float h = r.y1 - r.y0;
     solid(box, kBannerColor);
     frame(box, std::max(2.0f, 3.0f * k), kEdge);
     const Vec2 c = (box.p0 + box.p1) * 0.5f;

@@ -348,7 +348,7 @@ class FrontEnd {
       glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    stats.drawCalls += ui_.draw(engine, w, h, input_.focus());
+    stats.drawCalls += ui_.draw(engine, *widgets_, input_.focus());
     stats.drawCalls += ads_.draw(w, h);
     const double submitMs = secondsBetween(t0, Clock::now()) * 1000.0;
     benchSubmit_.push_back(submitMs);

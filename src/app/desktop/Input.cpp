@@ -49,7 +49,7 @@ std::uint64_t keyOf(const Component& c) {
   return (static_cast<std::uint64_t>(k.generation) << 32) | k.index;
 }
 
-Vec2 centreOf(const GameObject& o, Vec2 canvasSize) {
+Vec2 centreOf(const GameObject& o, const CanvasArea& canvasSize) {
   if (auto r = canvasRectOf(o, canvasSize)) return r->center;
   return layoutFrameOf(o, canvasSize).center;
 }
@@ -253,7 +253,7 @@ void Input::update(Engine& engine, const WidgetSystem& widgets, double realSecon
 }
 
 void Input::driveControls(Engine& engine, const WidgetSystem& widgets, double dt) {
-  const Vec2 size = widgets.canvasSize();
+  const CanvasArea size = widgets.canvasArea();
   std::vector<Component*> live;
   engine.forEachObject([&](GameObject& o) {
     if (!o.activeInHierarchy() || o.markedForDestroy()) return;
@@ -315,7 +315,7 @@ void Input::driveControls(Engine& engine, const WidgetSystem& widgets, double dt
 void Input::moveFocus(Engine& engine, const WidgetSystem& widgets, int step) {
   // Buttons a finger could press now, in draw order.
   std::vector<GameObject*> reachable;
-  const Vec2 size = widgets.canvasSize();
+  const CanvasArea size = widgets.canvasArea();
   forEachLaidOut(engine, size, [&](GameObject& o, const CanvasRect& r) {
     const Button* b = o.getComponent<Button>();
     if (!b || !b->enabled() || !b->interactable) return;
@@ -360,7 +360,7 @@ void Input::driveFocus(Engine& engine, const WidgetSystem& widgets) {
                tappedKeys_.count(SDLK_SPACE) || tappedButtons_.count(SDL_CONTROLLER_BUTTON_A);
   for (auto* pad : pads_)
     if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A)) press = true;
-  const Vec2 size = widgets.canvasSize();
+  const CanvasArea size = widgets.canvasArea();
   if (press && !focusPressed_ && f) {
     focusPointer_ = virtualFinger();
     queue(engine, PointerPhase::Press, centreOf(*f, size), focusPointer_);

@@ -49,12 +49,15 @@ constexpr Vec4 kGreyed{0.78f, 0.78f, 0.78f, 0.5f};
 UiRenderer::UiRenderer(std::string assetsDir) : atlas_(std::move(assetsDir)), batch_("widgets") {}
 
 Vec2 UiRenderer::toPixels(Vec2 p) const {
-  return canvasToScreen(p, screen_);
+  return canvasToScreen(p, screen_, fit_);
 }
 
-int UiRenderer::draw(const Engine& engine, int width, int height, const GameObject* focus) {
-  screen_ = Vec2(static_cast<float>(width), static_cast<float>(height));
-  scale_ = canvasScale(screen_);
+int UiRenderer::draw(const Engine& engine, const WidgetSystem& widgets, const GameObject* focus) {
+  screen_ = widgets.screenSize();
+  fit_ = widgets.fit();
+  canvas_ = widgets.canvasArea();
+  scale_ = canvasScale(screen_, fit_);
+  const int width = static_cast<int>(screen_.x), height = static_cast<int>(screen_.y);
   // A full atlas starts over mid-build; the second build then fits.
   for (int attempt = 0; attempt < 2; ++attempt) {
     const auto generation = atlas_.generation();
@@ -62,7 +65,7 @@ int UiRenderer::draw(const Engine& engine, int width, int height, const GameObje
     if (atlas_.generation() == generation) break;
   }
   if (focus && focus->activeInHierarchy())
-    if (auto r = canvasRectOf(*focus, canvasSizeFor(screen_))) {
+    if (auto r = canvasRectOf(*focus, canvas_)) {
       const Vec2 p0 = toPixels(Vec2(r->min().x, r->max().y)) - Vec2(4.0f);
       const Vec2 p1 = toPixels(Vec2(r->max().x, r->min().y)) + Vec2(4.0f);
       const Vec4 ring(1.0f, 0.85f, 0.2f, 1.0f);
@@ -78,8 +81,7 @@ int UiRenderer::draw(const Engine& engine, int width, int height, const GameObje
 
 void UiRenderer::build(const Engine& engine) {
   vertices_.clear();
-  forEachLaidOut(engine, canvasSizeFor(screen_),
-                 [&](GameObject& o, const CanvasRect& rect) { widget(o, rect); });
+  forEachLaidOut(engine, canvas_, [&](GameObject& o, const CanvasRect& rect) { widget(o, rect); });
 }
 
 void UiRenderer::widget(GameObject& o, const CanvasRect& rect) {

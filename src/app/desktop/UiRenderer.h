@@ -1,8 +1,8 @@
 // Draws the widgets over the 3D scene, from the engine's widget model:
 // images (colour and alpha, sprite, horizontal, vertical and radial fill),
 // texts (DejaVu through SDL2_ttf, wrapped in their rect, aligned), buttons
-// and sliders in their states. The canvas is scaled to the window's height
-// (1080 canvas units tall), like the widget system lays it out.
+// and sliders in their states, laid out on the widget system's canvas (its
+// scale, and the strips it keeps clear of).
 //
 // Looks of controls:
 //   button pressed           its own image tinted by its pressedColor
@@ -21,6 +21,7 @@
 #include "app/desktop/Atlas.h"
 #include "app/desktop/Batch2D.h"
 #include "platform/math/Math.h"
+#include "platform/widgets/Canvas.h"
 
 namespace ud {
 class Engine;
@@ -29,6 +30,7 @@ class Image;
 class Text;
 class Slider;
 struct CanvasRect;
+class WidgetSystem;
 }  // namespace ud
 
 namespace ud::desktop {
@@ -37,10 +39,10 @@ class UiRenderer {
  public:
   explicit UiRenderer(std::string assetsDir);
 
-  // Draws every shown widget into the bound framebuffer (width x height
-  // pixels), and a ring around `focus` (the button keys would press).
-  // Returns the number of draw calls.
-  int draw(const Engine& engine, int width, int height, const GameObject* focus = nullptr);
+  // Draws every shown widget into the bound framebuffer (the widget
+  // system's screen), and a ring around `focus` (the button keys would
+  // press). Returns the number of draw calls.
+  int draw(const Engine& engine, const WidgetSystem& widgets, const GameObject* focus = nullptr);
 
  private:
   using Vertex = Vertex2D;
@@ -58,6 +60,8 @@ class UiRenderer {
   Batch2D batch_;
   std::vector<Vertex> vertices_;
   Vec2 screen_{1.0f};
+  CanvasFit fit_;
+  CanvasArea canvas_;
   float scale_ = 1.0f;  // pixels per canvas unit
 };
 

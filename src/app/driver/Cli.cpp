@@ -85,8 +85,11 @@ acts between frames, its input reaching the game in the next frame.
                           (0-9, a-z, space, escape, return, tab, backspace,
                           left, right, up, down, f1-f12)
   screen W H              the screen is W x H pixels from now on: the widgets lay
-                          out on a canvas 1080 units tall and 1080 W / H wide
+                          out on the scene's canvas scaled from 1920 x 1080 to it
                           (headless default 1920 x 1080)
+  safearea L T R B        the screen's unsafe strips (a notch) in pixels from the
+                          left, top, right and bottom edges: rects pinned to an
+                          edge keep clear of them (default 0 0 0 0)
   touches N               N fingers on the screen from the next frame on
   tilt X Y Z              accelerometer reading from the next frame on
   load SCENE              ask for a scene load
@@ -111,6 +114,10 @@ acts between frames, its input reaching the game in the next frame.
   dump engine             trace time scale, listener volume and pause, quality
                           level, platform, target frame rate, the active scene
                           and the web addresses opened so far
+  dump layout             trace every shown widget's rect in screen pixels
+                          ([x0,y0,x1,y1], x right, y down from the top left),
+                          whether it is interactable and whether a press at its
+                          centre reaches it, and the rects of the ads on screen
   expect [no|N] log TEXT  a log line equal to TEXT was written since the start
                           (no: never; N: exactly N times); the same for
                           `error TEXT`, `event NAME` and `sound CLIP`

@@ -314,6 +314,15 @@ struct Driver::Session {
     platform = std::make_unique<Platform>(*engine, assetsDir);
     registerSandboxClasses();
     widgets = &platform->widgets();
+    // Things pinned to the top edge keep below a top banner while it shows.
+    widgets->topBannerHeight = [this](Vec2 screen) {
+      float h = 0.0f;
+      if (adsSdk)
+        for (const ads::BannerState& b : adsSdk->banners())
+          if (b.loaded && b.position == ads::AdPosition::Top)
+            h = std::max(h, ads::bannerScreenRect(b, screen).y1);
+      return h;
+    };
     widgets->onPointer = [this](const PointerEvent& e, GameObject* receiver) {
       pointerDelivered(e, receiver);
     };
@@ -400,7 +409,7 @@ struct Driver::Session {
   // Where a finger lands for this object: its rect's centre (laid out even
   // when hidden, so the tap meets whatever is there instead).
   Vec2 centerOf(const GameObject& o) const {
-    Vec2 size = widgets->canvasSize();
+    const CanvasArea size = widgets->canvasArea();
     if (auto r = canvasRectOf(o, size)) return r->center;
     return layoutFrameOf(o, size).center;
   }
@@ -471,7 +480,7 @@ struct Driver::Session {
   }
 
   Vec2 pressPoint(GameObject& o) const {
-    if (auto* s = o.getComponent<Slider>()) return s->pointFor(s->value(), widgets->canvasSize());
+    if (auto* s = o.getComponent<Slider>()) return s->pointFor(s->value(), widgets->canvasArea());
     return centerOf(o);
   }
 
@@ -491,7 +500,7 @@ struct Driver::Session {
     if (!o) return;
     int id = freeFinger();
     Vec2 p =
-        at ? at->pointFor(static_cast<float>(c.numbers[0]), widgets->canvasSize()) : pressPoint(*o);
+        at ? at->pointFor(static_cast<float>(c.numbers[0]), widgets->canvasArea()) : pressPoint(*o);
     held[id] = {o->ref(), p};
     queuePointer(PointerPhase::Press, p, id);
     Json r = inputRecord(whole, "press");
@@ -555,7 +564,7 @@ struct Driver::Session {
     if (!s) fail(c.target + " is not a slider");
     // A player's drag: down on the handle, across to the value, let go.
     int id = freeFinger();
-    Vec2 size = widgets->canvasSize();
+    const CanvasArea size = widgets->canvasArea();
     queuePointer(PointerPhase::Press, s->pointFor(s->value(), size), id);
     queuePointer(PointerPhase::Move, s->pointFor(static_cast<float>(c.numbers[0]), size), id);
     queuePointer(PointerPhase::Release, s->pointFor(static_cast<float>(c.numbers[0]), size), id);
@@ -569,7 +578,7 @@ struct Driver::Session {
     if (!o) return;
     auto* s = o->getComponent<Slider>();
     if (!s) fail(c.target + " is not a slider");
-    Vec2 size = widgets->canvasSize();
+    const CanvasArea size = widgets->canvasArea();
     Vec2 to = s->pointFor(static_cast<float>(c.numbers[0]), size);
     for (auto& [id, finger] : held) {
       if (finger.object.get() != o) continue;
@@ -709,6 +718,45 @@ struct Driver::Session {
     }
   }
 
+  // Every shown widget's rect in screen pixels (x right, y down), and the
+  // ads on screen, so a test can check that the controls fit the screen.
+  void dumpLayout() {
+    const CanvasArea canvas = widgets->canvasArea();
+    const auto px = [](float v) { return std::round(v * 100.0f) / 100.0f; };
+    const auto box = [&](Vec2 a, Vec2 b) {
+      return Json::array({px(a.x), px(a.y), px(b.x), px(b.y)});
+    };
+    Json list = Json::array();
+    forEachLaidOut(*engine, canvas, [&](GameObject& o, const CanvasRect& r) {
+      if (o.getComponent<Canvas>()) return;
+      const Button* b = o.getComponent<Button>();
+      const Slider* s = o.getComponent<Slider>();
+      const bool interactable = (b && b->isActiveAndEnabled() && b->interactable) ||
+                                (s && s->isActiveAndEnabled() && s->interactable);
+      // Reached: the press lands on it, or on the control it is a part of.
+      const GameObject* got = pickWidget(*engine, r.center, canvas).receiver();
+      const bool reachable = got && (got == &o || o.isDescendantOf(got));
+      list.push_back({{"path", o.path()},
+                      {"rect", box(widgets->canvasToScreen({r.min().x, r.max().y}),
+                                   widgets->canvasToScreen({r.max().x, r.min().y}))},
+                      {"interactable", interactable},
+                      {"reachable", reachable}});
+    });
+    Json ads = Json::array();
+    const Vec2 screen = widgets->screenSize();
+    if (adsSdk) {
+      for (const ads::BannerState& b : adsSdk->banners()) {
+        if (!b.loaded) continue;
+        const ads::ScreenBox r = ads::bannerScreenRect(b, screen);
+        ads.push_back({{"kind", b.format == ads::Format::Medium ? "medium" : "banner"},
+                       {"rect", box({r.x0, r.y0}, {r.x1, r.y1})}});
+      }
+      if (adsSdk->fullScreen())
+        ads.push_back({{"kind", "fullscreen"}, {"rect", box(Vec2(0.0f), screen)}});
+    }
+    record({{"kind", "dump"}, {"what", "layout"}, {"widgets", list}, {"ads", ads}});
+  }
+
   // --- expects ------------------------------------------------------------
 
   std::pair<bool, std::string> check(const Command& c) {
@@ -842,6 +890,9 @@ struct Driver::Session {
       case CommandKind::Screen:
         widgets->setScreenSize(Vec2(c.numbers[0], c.numbers[1]));
         break;
+      case CommandKind::SafeArea:
+        widgets->setSafeInsets(Vec4(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3]));
+        break;
       case CommandKind::Touches:
         engine->input().pendingTouchCount = static_cast<int>(c.numbers[0]);
         break;
@@ -879,6 +930,9 @@ struct Driver::Session {
       case CommandKind::DumpText:
       case CommandKind::DumpEngine:
         dump(c);
+        break;
+      case CommandKind::DumpLayout:
+        dumpLayout();
         break;
       default:
         expect(c);

@@ -18,7 +18,7 @@ namespace {
 
 // The canvas point a driver press aims at for this object: its rect's
 // centre (the driver's own rule).
-Vec2 centerOf(const GameObject& o, Vec2 size) {
+Vec2 centerOf(const GameObject& o, const CanvasArea& size) {
   if (auto r = canvasRectOf(o, size)) return r->center;
   return layoutFrameOf(o, size).center;
 }
@@ -40,7 +40,7 @@ bool stillHeld(GameObject* o, int pointer) {
   return false;
 }
 
-bool inside(const ObjectRef& rectOwner, Vec2 point, Vec2 size) {
+bool inside(const ObjectRef& rectOwner, Vec2 point, const CanvasArea& size) {
   GameObject* o = rectOwner.get();
   if (!o) return false;
   auto r = canvasRectOf(*o, size);
@@ -181,7 +181,7 @@ void Recorder::beforeFrame(Engine& engine, const WidgetSystem& widgets) {
 
 void Recorder::planPointer(Engine& engine, const WidgetSystem& widgets) {
   State& s = planned_;
-  const Vec2 size = widgets.canvasSize();
+  const CanvasArea size = widgets.canvasArea();
   predicted_.assign(events_.size(), ObjectRef());
   for (auto& [id, f] : s.fingers) f.pressedNow = false;
   auto raw = [](const char* phase, int id, Vec2 p) {
@@ -390,7 +390,7 @@ void Recorder::afterFrame(Engine&, const WidgetSystem& widgets) {
   if (!asPlanned) {
     planRaw();
     // Where a button's finger is, as far as the replay's hold goes.
-    const Vec2 size = widgets.canvasSize();
+    const CanvasArea size = widgets.canvasArea();
     for (auto& [id, f] : planned_.fingers)
       if (f.button) f.replayInside = inside(f.insideRect, f.replayPoint, size);
   }

@@ -174,12 +174,15 @@ std::string targetBefore(Cursor& c, const std::vector<Token>& words, std::size_t
 }
 
 void parseDump(Cursor& c, Command& cmd) {
-  std::string what = c.word("what to dump (store, field, object, text or engine)").text;
+  std::string what = c.word("what to dump (store, field, object, text, engine or layout)").text;
   if (what == "store") {
     cmd.kind = CommandKind::DumpStore;
     c.expectEnd();
   } else if (what == "engine") {
     cmd.kind = CommandKind::DumpEngine;
+    c.expectEnd();
+  } else if (what == "layout") {
+    cmd.kind = CommandKind::DumpLayout;
     c.expectEnd();
   } else if (what == "field") {
     cmd.kind = CommandKind::DumpField;
@@ -191,7 +194,7 @@ void parseDump(Cursor& c, Command& cmd) {
     cmd.kind = CommandKind::DumpText;
     cmd.target = c.rest("TARGET");
   } else {
-    c.fail("cannot dump '" + what + "' (store, field, object, text or engine)");
+    c.fail("cannot dump '" + what + "' (store, field, object, text, engine or layout)");
   }
 }
 
@@ -412,6 +415,11 @@ Command parseLine(std::string_view line, int number) {
     cmd.kind = CommandKind::Screen;
     for (const char* what : {"W", "H"})
       cmd.numbers.push_back(static_cast<double>(integer(c, c.word(what), what, 1, 100000)));
+    c.expectEnd();
+  } else if (w == "safearea") {
+    cmd.kind = CommandKind::SafeArea;
+    for (const char* what : {"L", "T", "R", "B"})
+      cmd.numbers.push_back(static_cast<double>(integer(c, c.word(what), what, 0, 100000)));
     c.expectEnd();
   } else if (w == "touches") {
     cmd.kind = CommandKind::Touches;

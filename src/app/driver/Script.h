@@ -30,7 +30,8 @@ enum class CommandKind {
   FingerMove,
   FingerUp,
   Key,
-  Screen,  // screen W H: the screen's size in pixels (the widgets lay out for it)
+  Screen,    // screen W H: the screen's size in pixels (the widgets lay out for it)
+  SafeArea,  // safearea L T R B: the screen's unsafe strips in pixels (a notch)
   Touches,
   Tilt,
   Load,
@@ -45,6 +46,7 @@ enum class CommandKind {
   DumpObject,
   DumpText,
   DumpEngine,
+  DumpLayout,
   ExpectCount,
   ExpectField,
   ExpectStore,

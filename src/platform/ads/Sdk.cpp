@@ -87,38 +87,29 @@ std::optional<ViewerChoice> parseViewerChoice(std::string_view text) {
   return std::nullopt;
 }
 
-CanvasRect bannerCanvasRect(const BannerState& banner, float unitsPerDp) {
-  constexpr float kCanvasW = 1920.0f, kCanvasH = 1080.0f;
-  if (unitsPerDp <= 0.0f) unitsPerDp = 2.0f;
-  CanvasRect r;
+ScreenBox bannerScreenRect(const BannerState& banner, Vec2 screen) {
+  if (!(screen.x > 0.0f && screen.y > 0.0f)) screen = Vec2(1920.0f, 1080.0f);
+  const float pxPerDp = std::min(screen.x, screen.y) / 540.0f;
+  float w, h;
   if (banner.size.fullWidth) {
-    // The smart banner's height follows the screen's height in dp.
-    const float screenDp = kCanvasH / unitsPerDp;
-    const float heightDp = screenDp <= 400.0f ? 32.0f : screenDp <= 720.0f ? 50.0f : 90.0f;
-    r.width = kCanvasW;
-    r.height = heightDp * unitsPerDp;
+    const float screenDp = screen.y / pxPerDp;
+    h = (screenDp <= 400.0f ? 32.0f : screenDp <= 720.0f ? 50.0f : 90.0f) * pxPerDp;
+    w = screen.x;
   } else {
-    r.width = static_cast<float>(banner.size.width) * unitsPerDp;
-    r.height = static_cast<float>(banner.size.height) * unitsPerDp;
+    w = static_cast<float>(banner.size.width) * pxPerDp;
+    h = static_cast<float>(banner.size.height) * pxPerDp;
   }
-  const float top = kCanvasH / 2 - r.height / 2, bottom = -kCanvasH / 2 + r.height / 2;
   switch (banner.position) {
     case AdPosition::Top:
-      r.y = top;
-      break;
+      return {(screen.x - w) * 0.5f, 0.0f, (screen.x + w) * 0.5f, h};
     case AdPosition::Bottom:
-      r.y = bottom;
-      break;
+      return {(screen.x - w) * 0.5f, screen.y - h, (screen.x + w) * 0.5f, screen.y};
     case AdPosition::BottomLeft:
-      r.x = -kCanvasW / 2 + r.width / 2;
-      r.y = bottom;
-      break;
+      return {0.0f, screen.y - h, w, screen.y};
     case AdPosition::BottomRight:
-      r.x = kCanvasW / 2 - r.width / 2;
-      r.y = bottom;
       break;
   }
-  return r;
+  return {screen.x - w, screen.y - h, screen.x, screen.y};
 }
 
 namespace detail {

@@ -74,13 +74,17 @@ struct BannerState {
   bool loaded = false;  // false: nothing to draw yet
 };
 
-// Where a banner sits on the 1920 x 1080 canvas (origin at the centre, +y up):
-// its centre and size, at `unitsPerDp` canvas units per density-independent
-// pixel. A smart banner spans the canvas's width.
-struct CanvasRect {
-  float x = 0, y = 0, width = 0, height = 0;
+// Where a banner sits on a screen of `screen` pixels: a box in pixels, x to
+// the right and y down from the top-left corner. The simulated device's
+// short side is 540 density-independent pixels (dp), so a 1080-pixel-tall
+// screen has 2 pixels per dp. A smart banner spans the screen's width and is
+// 32, 50 or 90 dp tall as the screen is up to 400, up to 720 or more dp tall;
+// a medium rectangle is 300 x 250 dp. Top banners touch the top edge, the
+// others the bottom edge (and their corner's side).
+struct ScreenBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
-CanvasRect bannerCanvasRect(const BannerState& banner, float unitsPerDp = 2.0f);
+ScreenBox bannerScreenRect(const BannerState& banner, Vec2 screen);
 
 // The full-screen ad on screen: draw it over everything, with the countdown
 // and a close control that calls closeFullScreen().

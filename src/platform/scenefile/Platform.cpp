@@ -12,6 +12,7 @@ Platform::Platform(Engine& engine, std::string assetsDir)
   registerWidgetClasses();
   registerAudioClasses();
   registerMediaClasses();
+  widgets_.attach(&engine_);
   engine_.addSystem(&widgets_);
   engine_.addSystem(&audio_);
   engine_.addSystem(&media_);
@@ -23,6 +24,7 @@ Platform::~Platform() {
   engine_.removeSystem(&media_);
   engine_.removeSystem(&audio_);
   engine_.removeSystem(&widgets_);
+  widgets_.attach(nullptr);
 }
 
 }  // namespace ud

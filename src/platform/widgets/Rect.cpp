@@ -1,5 +1,9 @@
 #include "platform/widgets/Rect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
@@ -12,66 +16,125 @@ bool CanvasRect::contains(Vec2 p) const {
 }
 
 void Rect::describe(ClassBuilder<Rect>& c) {
-  c.field("size", &Rect::size).field("stretch", &Rect::stretch).field("margins", &Rect::margins);
+  c.field("anchorMin", &Rect::anchorMin)
+      .field("anchorMax", &Rect::anchorMax)
+      .field("pivot", &Rect::pivot)
+      .field("size", &Rect::size)
+      .field("margins", &Rect::margins);
   c.check([](const Rect& r) -> std::string {
+    for (int i = 0; i < 2; ++i) {
+      const char* axis = i == 0 ? "x" : "y";
+      if (!(r.anchorMin[i] >= 0.0f && r.anchorMax[i] <= 1.0f && r.anchorMin[i] <= r.anchorMax[i]))
+        return std::string("anchors along ") + axis +
+               " must satisfy 0 <= anchorMin <= anchorMax <= 1";
+      if (!std::isfinite(r.pivot[i])) return "pivot must be a number";
+    }
     if (r.size.x < 0.0f || r.size.y < 0.0f) return "size must not be negative";
     return "";
   });
 }
 
-CanvasRect Rect::canvasRect(Vec2 canvasSize) const {
-  return layoutFrameOf(gameObject(), canvasSize).rect();
+CanvasRect Rect::canvasRect(const CanvasArea& canvas) const {
+  return layoutFrameOf(gameObject(), canvas).rect();
 }
 
-LayoutFrame canvasFrame(Vec2 canvasSize) {
-  return {Vec2(0.0f), Vec2(1.0f), canvasSize};
+LayoutFrame canvasFrame(const CanvasArea& canvas) {
+  LayoutFrame f{Vec2(0.0f), Vec2(1.0f), canvas.size};
+  const Vec4& in = canvas.insets;  // left, bottom, right, top
+  f.clearMin = -canvas.size * 0.5f + Vec2(in.x, in.y);
+  f.clearMax = canvas.size * 0.5f - Vec2(in.z, in.w);
+  return f;
 }
+
+namespace {
+
+// One axis of a rect in its parent's local, unscaled units (parent centre
+// at 0): where its pivot lands and where its centre lands once the rect's
+// own scale applies around the pivot.
+struct AxisPlace {
+  float pivotAt, centerAt, length;
+};
+
+AxisPlace placeAxis(const Rect& r, int i, const LayoutFrame& parent, float offset, float ownScale) {
+  const float lo = -parent.size[i] * 0.5f, hi = parent.size[i] * 0.5f;
+  const float amin = r.anchorMin[i], amax = r.anchorMax[i];
+  float start, length;  // unscaled, in the parent's units
+  if (amin == amax) {
+    float edge = lo + (hi - lo) * amin;
+    if (amin == 0.0f || amin == 1.0f) {
+      // The parent's clear part along this axis, in its own units.
+      const float k = parent.scale[i];
+      if (k != 0.0f) {
+        float a = (parent.clearMin[i] - parent.center[i]) / k;
+        float b = (parent.clearMax[i] - parent.center[i]) / k;
+        if (a > b) std::swap(a, b);
+        a = std::clamp(a, lo, hi);
+        b = std::clamp(b, lo, hi);
+        if (a <= b) edge = amin == 0.0f ? a : b;
+      }
+    }
+    length = r.size[i];
+    start = edge - length * r.pivot[i];
+  } else {
+    const float m0 = i == 0 ? r.margins.x : r.margins.y;  // left, bottom
+    const float m1 = i == 0 ? r.margins.z : r.margins.w;  // right, top
+    const float a0 = lo + (hi - lo) * amin + m0, a1 = lo + (hi - lo) * amax - m1;
+    length = std::max(a1 - a0, 0.0f);
+    start = (a0 + a1) * 0.5f - length * 0.5f;
+  }
+  const float pivotAt = start + length * r.pivot[i] + offset;
+  const float centerAt = start + length * 0.5f + offset;
+  return {pivotAt, pivotAt + (centerAt - pivotAt) * ownScale, length};
+}
+
+}  // namespace
 
 LayoutFrame childFrame(const GameObject& object, const LayoutFrame& parent) {
-  Vec3 p = object.localPosition();
-  Vec3 s = object.localScale();
-  Vec2 offset(p.x, p.y);
-  Vec2 size = parent.size;
-  if (const Rect* r = object.getComponent<Rect>()) {
-    if (r->stretch) {
-      const Vec4& m = r->margins;  // left, bottom, right, top
-      size = glm::max(parent.size - Vec2(m.x + m.z, m.y + m.w), Vec2(0.0f));
-      offset += Vec2(m.x - m.z, m.y - m.w) * 0.5f;
-    } else {
-      size = r->size;
-    }
+  const Vec3 p = object.localPosition();
+  const Vec3 s = object.localScale();
+  LayoutFrame f = parent;
+  f.scale = parent.scale * Vec2(s.x, s.y);
+  const Rect* r = object.getComponent<Rect>();
+  if (!r) {
+    f.center = parent.center + parent.scale * Vec2(p.x, p.y);
+    return f;
   }
-  return {parent.center + parent.scale * offset, parent.scale * Vec2(s.x, s.y), size};
+  for (int i = 0; i < 2; ++i) {
+    const AxisPlace a = placeAxis(*r, i, parent, p[i], i == 0 ? s.x : s.y);
+    f.center[i] = parent.center[i] + parent.scale[i] * a.centerAt;
+    f.size[i] = a.length;
+  }
+  return f;
 }
 
-LayoutFrame layoutFrameOf(const GameObject& object, Vec2 canvasSize) {
-  if (object.getComponent<Canvas>()) return canvasFrame(canvasSize);
+LayoutFrame layoutFrameOf(const GameObject& object, const CanvasArea& canvas) {
+  if (object.getComponent<Canvas>()) return canvasFrame(canvas);
   const GameObject* parent = object.parent();
-  LayoutFrame outer = parent ? layoutFrameOf(*parent, canvasSize) : canvasFrame(canvasSize);
+  LayoutFrame outer = parent ? layoutFrameOf(*parent, canvas) : canvasFrame(canvas);
   return childFrame(object, outer);
 }
 
-std::optional<CanvasRect> canvasRectOf(const GameObject& object, Vec2 canvasSize) {
+std::optional<CanvasRect> canvasRectOf(const GameObject& object, const CanvasArea& canvas) {
   if (!object.getComponent<Rect>() && !object.getComponent<Canvas>()) return std::nullopt;
-  return layoutFrameOf(object, canvasSize).rect();
+  return layoutFrameOf(object, canvas).rect();
 }
 
 namespace {
 void walk(GameObject& o, const LayoutFrame& parent,
-          const std::function<void(GameObject&, const CanvasRect&)>& fn, Vec2 canvasSize) {
+          const std::function<void(GameObject&, const CanvasRect&)>& fn, const CanvasArea& canvas) {
   if (!o.activeInHierarchy() || o.markedForDestroy()) return;
-  LayoutFrame f = o.getComponent<Canvas>() ? canvasFrame(canvasSize) : childFrame(o, parent);
+  LayoutFrame f = o.getComponent<Canvas>() ? canvasFrame(canvas) : childFrame(o, parent);
   if (o.getComponent<Rect>() || o.getComponent<Canvas>()) fn(o, f.rect());
   // fn only reads the tree; indexing keeps the walk valid all the same.
-  for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), f, fn, canvasSize);
+  for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), f, fn, canvas);
 }
 }  // namespace
 
-void forEachLaidOut(const Engine& engine, Vec2 canvasSize,
+void forEachLaidOut(const Engine& engine, const CanvasArea& canvas,
                     const std::function<void(GameObject&, const CanvasRect&)>& fn) {
-  const LayoutFrame root = canvasFrame(canvasSize);
+  const LayoutFrame root = canvasFrame(canvas);
   const auto& roots = engine.roots();
-  for (std::size_t i = 0; i < roots.size(); ++i) walk(*roots[i], root, fn, canvasSize);
+  for (std::size_t i = 0; i < roots.size(); ++i) walk(*roots[i], root, fn, canvas);
 }
 
 }  // namespace ud

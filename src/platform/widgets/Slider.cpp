@@ -63,8 +63,8 @@ float Slider::normalizedValue() const {
   return std::clamp((value() - min_) / (max_ - min_), 0.0f, 1.0f);
 }
 
-float Slider::valueAt(Vec2 canvasPoint, Vec2 canvasSize) const {
-  CanvasRect r = layoutFrameOf(gameObject(), canvasSize).rect();
+float Slider::valueAt(Vec2 canvasPoint, const CanvasArea& canvas) const {
+  CanvasRect r = layoutFrameOf(gameObject(), canvas).rect();
   int axis = horizontal(direction) ? 0 : 1;
   float length = r.size[axis];
   if (length <= 0.0f) return value();
@@ -73,8 +73,8 @@ float Slider::valueAt(Vec2 canvasPoint, Vec2 canvasSize) const {
   return clamped(min_ + (max_ - min_) * t);
 }
 
-Vec2 Slider::pointFor(float v, Vec2 canvasSize) const {
-  CanvasRect r = layoutFrameOf(gameObject(), canvasSize).rect();
+Vec2 Slider::pointFor(float v, const CanvasArea& canvas) const {
+  CanvasRect r = layoutFrameOf(gameObject(), canvas).rect();
   float t = max_ == min_ ? 0.0f : std::clamp((clamped(v) - min_) / (max_ - min_), 0.0f, 1.0f);
   if (reversed(direction)) t = 1.0f - t;
   int axis = horizontal(direction) ? 0 : 1;
@@ -87,15 +87,15 @@ bool Slider::holding(int pointer) const {
   return std::find(holds_.begin(), holds_.end(), pointer) != holds_.end();
 }
 
-void Slider::pointerDown(int pointer, Vec2 canvasPoint, Vec2 canvasSize) {
+void Slider::pointerDown(int pointer, Vec2 canvasPoint, const CanvasArea& canvas) {
   if (!interactable || !isActiveAndEnabled() || holding(pointer)) return;
   holds_.push_back(pointer);
-  setValue(valueAt(canvasPoint, canvasSize));
+  setValue(valueAt(canvasPoint, canvas));
 }
 
-void Slider::pointerMove(int pointer, Vec2 canvasPoint, Vec2 canvasSize) {
+void Slider::pointerMove(int pointer, Vec2 canvasPoint, const CanvasArea& canvas) {
   if (!holding(pointer) || !interactable) return;
-  setValue(valueAt(canvasPoint, canvasSize));
+  setValue(valueAt(canvasPoint, canvas));
 }
 
 void Slider::pointerUp(int pointer) {

@@ -61,12 +61,12 @@ class Slider : public Component {
   // Track geometry in canvas units: the value a pointer at `canvasPoint`
   // selects (clamped to the track), and the point on the track's centre line
   // that shows `value`.
-  float valueAt(Vec2 canvasPoint, Vec2 canvasSize = kCanvasReference) const;
-  Vec2 pointFor(float value, Vec2 canvasSize = kCanvasReference) const;
+  float valueAt(Vec2 canvasPoint, const CanvasArea& canvas = {}) const;
+  Vec2 pointFor(float value, const CanvasArea& canvas = {}) const;
 
   // Pointer routing, called by the widget system.
-  void pointerDown(int pointer, Vec2 canvasPoint, Vec2 canvasSize);
-  void pointerMove(int pointer, Vec2 canvasPoint, Vec2 canvasSize);
+  void pointerDown(int pointer, Vec2 canvasPoint, const CanvasArea& canvas);
+  void pointerMove(int pointer, Vec2 canvasPoint, const CanvasArea& canvas);
   void pointerUp(int pointer);
   bool holding(int pointer) const;
   bool held() const { return !holds_.empty(); }

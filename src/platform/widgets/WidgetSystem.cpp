@@ -34,10 +34,10 @@ GameObject* PointerHit::receiver() const {
   return object;
 }
 
-PointerHit pickWidget(const Engine& engine, Vec2 canvasPoint, Vec2 canvasSize) {
+PointerHit pickWidget(const Engine& engine, Vec2 canvasPoint, const CanvasArea& canvas) {
   PointerHit hit;
   // Draw order: the last one under the point is on top.
-  forEachLaidOut(engine, canvasSize, [&](GameObject& o, const CanvasRect& r) {
+  forEachLaidOut(engine, canvas, [&](GameObject& o, const CanvasRect& r) {
     if (r.contains(canvasPoint) && takesPointers(o)) hit.object = &o;
   });
   for (GameObject* o = hit.object; o; o = o->parent()) {
@@ -47,8 +47,22 @@ PointerHit pickWidget(const Engine& engine, Vec2 canvasPoint, Vec2 canvasSize) {
   return hit;
 }
 
+CanvasFit WidgetSystem::fit() const {
+  if (!engine_) return {};
+  const auto& canvases = engine_->liveOf(classInfoOf<Canvas>());
+  return canvases.empty() ? CanvasFit{} : static_cast<const Canvas*>(canvases.front())->fit();
+}
+
+CanvasArea WidgetSystem::canvasArea() const {
+  const CanvasFit f = fit();
+  const float k = canvasScale(screenSize_, f);
+  Vec4 px = safeInsets_;  // left, top, right, bottom
+  if (topBannerHeight) px.y = std::max(px.y, topBannerHeight(screenSize_));
+  return {canvasSizeFor(screenSize_, f), Vec4(px.x, px.w, px.z, px.y) / k};
+}
+
 GameObject* WidgetSystem::hitTest(const Engine& engine, Vec2 canvasPoint) const {
-  return pickWidget(engine, canvasPoint, canvasSize()).receiver();
+  return pickWidget(engine, canvasPoint, canvasArea()).receiver();
 }
 
 void WidgetSystem::input(Engine& engine) {
@@ -95,7 +109,7 @@ bool WidgetSystem::inside(const Capture& c, Vec2 point) const {
   if (Button* b = c.button.get()) o = &b->gameObject();
   if (!o || !o->getComponent<Rect>()) o = c.hit.get();
   if (!o) return false;
-  auto r = canvasRectOf(*o, canvasSize());
+  auto r = canvasRectOf(*o, canvasArea());
   return r && r->contains(point);
 }
 
@@ -118,7 +132,8 @@ void WidgetSystem::dispatch(Engine& engine, const PointerEvent& event) {
         captures_.erase(held);
         release(old, event.position, false);
       }
-      PointerHit hit = pickWidget(engine, event.position, canvasSize());
+      const CanvasArea canvas = canvasArea();
+      PointerHit hit = pickWidget(engine, event.position, canvas);
       lastReceiver_ = ObjectRef(hit.receiver());
       receiver = lastReceiver_;
       if (hit.button && hit.button->interactable) {
@@ -126,7 +141,7 @@ void WidgetSystem::dispatch(Engine& engine, const PointerEvent& event) {
         hit.button->pointerDown(event.id);
       } else if (hit.slider && hit.slider->interactable) {
         captures_.push_back({event.id, {}, Ref<Slider>(hit.slider), ObjectRef(hit.object)});
-        hit.slider->pointerDown(event.id, event.position, canvasSize());
+        hit.slider->pointerDown(event.id, event.position, canvas);
       }
       break;
     }
@@ -138,7 +153,7 @@ void WidgetSystem::dispatch(Engine& engine, const PointerEvent& event) {
         b->pointerMove(c.pointer, inside(c, event.position));
       } else if (Slider* s = c.slider.get()) {
         receiver = ObjectRef(&s->gameObject());
-        s->pointerMove(c.pointer, event.position, canvasSize());
+        s->pointerMove(c.pointer, event.position, canvasArea());
       }
       break;
     }

@@ -35,7 +35,7 @@ struct PointerHit {
   GameObject* receiver() const;
 };
 
-PointerHit pickWidget(const Engine& engine, Vec2 canvasPoint, Vec2 canvasSize = kCanvasReference);
+PointerHit pickWidget(const Engine& engine, Vec2 canvasPoint, const CanvasArea& canvas = {});
 
 class WidgetSystem : public EngineSystem {
  public:
@@ -45,12 +45,29 @@ class WidgetSystem : public EngineSystem {
   // Handles one pointer event now (input() calls it for each queued one).
   void dispatch(Engine& engine, const PointerEvent& event);
 
+  // The engine whose first live Canvas sets the canvas scale (Platform
+  // attaches it; without one the canvas matches the screen's height).
+  void attach(Engine* engine) { engine_ = engine; }
+
   // The screen in pixels, set by the front end (headless: 1920 x 1080).
   void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
   Vec2 screenSize() const { return screenSize_; }
-  Vec2 canvasSize() const { return canvasSizeFor(screenSize_); }
-  Vec2 screenToCanvas(Vec2 pixel) const { return ud::screenToCanvas(pixel, screenSize_); }
-  Vec2 canvasToScreen(Vec2 point) const { return ud::canvasToScreen(point, screenSize_); }
+  // The screen's safe area as insets in pixels: left, top, right, bottom
+  // (a notch; none by default).
+  void setSafeInsets(Vec4 pixels) { safeInsets_ = glm::max(pixels, Vec4(0.0f)); }
+  Vec4 safeInsets() const { return safeInsets_; }
+  // The height in pixels of the banner ad showing at the top of the screen
+  // now (0: none), asked each time the layout is needed, so it is never
+  // stale; set by whoever runs the ads SDK.
+  std::function<float(Vec2 screenPixels)> topBannerHeight;
+
+  CanvasFit fit() const;
+  float scale() const { return canvasScale(screenSize_, fit()); }  // pixels per canvas unit
+  Vec2 canvasSize() const { return canvasSizeFor(screenSize_, fit()); }
+  // The canvas with the strips the layout keeps clear of.
+  CanvasArea canvasArea() const;
+  Vec2 screenToCanvas(Vec2 pixel) const { return ud::screenToCanvas(pixel, screenSize_, fit()); }
+  Vec2 canvasToScreen(Vec2 point) const { return ud::canvasToScreen(point, screenSize_, fit()); }
 
   // The object a press at `canvasPoint` would reach now.
   GameObject* hitTest(const Engine& engine, Vec2 canvasPoint) const;
@@ -73,7 +90,9 @@ class WidgetSystem : public EngineSystem {
   bool inside(const Capture& c, Vec2 point) const;
   void release(Capture c, Vec2 point, bool letGo);
 
+  Engine* engine_ = nullptr;
   Vec2 screenSize_ = kCanvasReference;
+  Vec4 safeInsets_{0.0f};
   std::vector<Capture> captures_;
   ObjectRef lastReceiver_;
 };

@@ -373,14 +373,29 @@ TEST_F(AdsDeterministic, BannersAreListedWhileShownAndPlacedOnTheCanvas) {
   EXPECT_TRUE(shown[0].loaded);
   EXPECT_EQ(shown[1].unit, "m");
 
-  CanvasRect strip = bannerCanvasRect(shown[0]);
-  EXPECT_FLOAT_EQ(strip.width, 1920.0f);
-  EXPECT_FLOAT_EQ(strip.y + strip.height / 2, 540.0f);
-  CanvasRect box = bannerCanvasRect(shown[1]);
-  EXPECT_FLOAT_EQ(box.width, 600.0f);
-  EXPECT_FLOAT_EQ(box.height, 500.0f);
-  EXPECT_FLOAT_EQ(box.x - box.width / 2, -960.0f);
-  EXPECT_FLOAT_EQ(box.y - box.height / 2, -540.0f);
+  // Boxes in screen pixels, y down: the strip across the top, the rectangle
+  // in the bottom-left corner, both sized in dp of a 540 dp short side.
+  struct Case {
+    Vec2 screen;
+    ScreenBox strip, box;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, {0, 0, 1920, 100}, {0, 580, 600, 1080}},
+      {{1024, 768}, {0, 0, 1024, 71.111115f}, {0, 412.44446f, 426.66669f, 768}},
+      {{2560, 1080}, {0, 0, 2560, 100}, {0, 580, 600, 1080}},
+      {{1080, 2400}, {0, 0, 1080, 180}, {0, 1900, 600, 2400}},  // portrait: a taller strip
+      {{0, 0}, {0, 0, 1920, 100}, {0, 580, 600, 1080}},         // no screen yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.x << " x " << c.screen.y);
+    for (auto [got, want] : {std::pair{bannerScreenRect(shown[0], c.screen), c.strip},
+                             std::pair{bannerScreenRect(shown[1], c.screen), c.box}}) {
+      EXPECT_FLOAT_EQ(got.x0, want.x0);
+      EXPECT_FLOAT_EQ(got.y0, want.y0);
+      EXPECT_FLOAT_EQ(got.x1, want.x1);
+      EXPECT_FLOAT_EQ(got.y1, want.y1);
+    }
+  }
 
   top->hide();
   medium->destroy();
