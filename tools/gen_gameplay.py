@@ -190,6 +190,28 @@ def rect(size=None, stretch=False, anchor=None, pivot=None):
     return c
 
 
+TL, TR, BL, BR = (0, 1), (1, 1), (0, 0), (1, 0)
+
+
+def pin(o, anchor, pivot=None):
+    """Pins node `o`'s rect to `anchor` of its parent (a corner: the HUD and
+    the flight controls sit in the screen's corners on every shape); a node
+    without a rect gets an empty one, so its children follow it."""
+    rects = [c for c in o.setdefault("components", []) if c["type"] == "Rect"]
+    if rects:
+        old = rects[0]
+    else:
+        old = comp("Rect", size=[0, 0])
+        o["components"].insert(0, old)
+    new = comp("Rect", anchorMin=rv(anchor), anchorMax=rv(anchor))
+    if pivot is not None:
+        new["pivot"] = rv(pivot)
+    new.update({k: v for k, v in old.items() if k not in ("type", "anchorMin", "anchorMax")})
+    old.clear()
+    old.update(new)
+    return o
+
+
 def image(color=None, sprite=None, raycast=True, **kw):
     c = comp("Image")
     if color is not None:
@@ -960,13 +982,13 @@ def hint(name, position, sprite, caption, active=False, children=None):
 
 def canvas(missions):
     hud = node("HUD", children=[
-        node("Coins", position=(-780, 475), components=[rect((320, 90)), image(DARK, "panel", False)],
+        pin(node("Coins", position=(30, -25), components=[rect((320, 90)), image(DARK, "panel", False)],
              children=[
                  node("Icon", position=(-110, 0),
                       components=[rect((64, 64)), image(WHITE, "coin", False)]),
                  label("Text", "0 $", (40, 0), (220, 70), 44, align="Left"),
-             ]),
-        node("Fuel", position=(-330, 475), components=[rect((500, 90)), image(DARK, "panel", False)],
+             ]), TL, TL),
+        pin(node("Fuel", position=(380, -25), components=[rect((500, 90)), image(DARK, "panel", False)],
              children=[
                  node("Icon", position=(-205, 0),
                       components=[rect((60, 60)), image(WHITE, "fuel", False)]),
@@ -976,53 +998,56 @@ def canvas(missions):
                       components=[rect((400, 36)),
                                   image([1, 0.6, 0.1, 1], "bar", False, fillMethod="Horizontal",
                                         fillAmount=1)]),
-             ]),
-        node("Counter", position=(560, 475), components=[rect((300, 90)), image(DARK, "panel", False)],
+             ]), TL, TL),
+        pin(node("Counter", position=(-200, -25), components=[rect((300, 90)), image(DARK, "panel", False)],
              children=[
                  node("Icon", position=(-100, 0),
                       components=[rect((64, 64)), image([1, 0.85, 0.2, 1], "star", False)]),
                  label("Picked", "0", (-10, 0), (90, 70), 48, align="Right"),
                  label("Slash", "/", (35, 0), (30, 70), 48),
                  label("ToWin", "0", (85, 0), (90, 70), 48, align="Left"),
-             ]),
+             ]), TR, TR),
     ])
     controls = node("HeliControlsUI", position=(0, 1126, 0), components=[rect(stretch=True)],
                     children=[
-                        vslider("Throttle", (-800, -170), 0, 1, "FAST", "STOP",
+                        pin(vslider("Throttle", (160, 370), 0, 1, "FAST", "STOP",
                                 keys=[key_control("increase", ["w", "up"],
                                                   ["righttrigger+", "dpup"], rate=0.5),
                                       key_control("decrease", ["s", "down"],
-                                                  ["lefttrigger+", "dpdown"], rate=0.5)]),
+                                                  ["lefttrigger+", "dpdown"], rate=0.5)]), BL),
                         # Climb / dive springs back to level when let go, as
                         # the finger's does (ResetUpDown_Handle).
-                        vslider("UpDownSlider", (800, -170), -1, 1, "UP", "DOWN",
+                        pin(vslider("UpDownSlider", (-160, 370), -1, 1, "UP", "DOWN",
                                 {"onRelease": [call("UIController.ResetUpDown_Handle")]},
                                 keys=[key_control("increase", ["i", "r"], ["lefty-"],
                                                   rate=2, releaseTo=0),
                                       key_control("decrease", ["k", "f"], ["lefty+"],
-                                                  rate=2, releaseTo=0)]),
-                        hold_button("btnLeft", (-560, -400), "arrow_left",
-                                    "HeliInputController.Rotate_Left",
-                                    ["a", "left"], ["leftx-", "dpleft"]),
-                        hold_button("btnRight", (-340, -400), "arrow_right",
-                                    "HeliInputController.Rotate_Right",
-                                    ["d", "right"], ["leftx+", "dpright"]),
-                        fake_button("btnLeftFake", (-560, -400), "arrow_left"),
-                        fake_button("btnRightFake", (-340, -400), "arrow_right"),
-                        hint("SpeedUpHint", (-800, 210), "arrow_down", "SPEED UP"),
-                        hint("UpDownHint", (800, 210), "arrow_down", "CLIMB / DIVE"),
+                                                  rate=2, releaseTo=0)]), BR),
+                        pin(hold_button("btnLeft", (400, 140), "arrow_left",
+                                        "HeliInputController.Rotate_Left",
+                                        ["a", "left"], ["leftx-", "dpleft"]), BL),
+                        pin(hold_button("btnRight", (620, 140), "arrow_right",
+                                        "HeliInputController.Rotate_Right",
+                                        ["d", "right"], ["leftx+", "dpright"]), BL),
+                        pin(fake_button("btnLeftFake", (400, 140), "arrow_left"), BL),
+                        pin(fake_button("btnRightFake", (620, 140), "arrow_right"), BL),
+                        pin(hint("SpeedUpHint", (160, 750), "arrow_down", "SPEED UP"), BL),
+                        pin(hint("UpDownHint", (-160, 750), "arrow_down", "CLIMB / DIVE"), BR),
                     ])
-    start_btn = button("StartEngineBtn", (430, -390), (360, 150), "START ENGINE",
+    # Between the turn buttons and the climb slider on every shape, 4:3 too.
+    start_btn = button("StartEngineBtn", (-500, 150), (360, 150), "START ENGINE",
                        [call("HeliManager.StartEngine"), call("UIController.DisableStartEngineBtn")],
                        color=GREEN, font=46)
     start_btn["components"].append(key_control("click", ["space"], ["a"]))
+    pin(start_btn, BR)
     # The tutorial's own start button sits in its hint, so the hint going
     # out at the engine start takes the button with it.
     tut_btn = button("TutorialEngineStartBtn", (0, 0), (360, 150), "START ENGINE",
                      [call("Tutorial.EngineStart"), call("HeliManager.StartEngine")],
                      color=GREEN, font=46, active=False)
     tut_btn["components"].append(key_control("click", ["space"], ["a"]))
-    tut_hint = hint("TutorialStartHint", (430, -390), "arrow_down", "TAP TO START", children=[tut_btn])
+    tut_hint = pin(hint("TutorialStartHint", (-500, 150), "arrow_down", "TAP TO START",
+                        children=[tut_btn]), BR)
     tut_hint["children"][0]["position"] = [0, 190, 0]
     tut_hint["children"][1]["position"] = [0, 300, 0]
     mission = node("pnMission", position=(0, 150),
@@ -1033,14 +1058,15 @@ def canvas(missions):
                        with_keys(button("btnClose", (0, -140), (260, 90), "OK",
                                         [call("MissionUI.btnCloseBriefing")]), ["return"], ["y"]),
                    ])
-    pause_btn = button("btnPause", (860, 475), (120, 120), None, [call("GameManager.btn_pause")],
+    pause_btn = button("btnPause", (-40, -15), (120, 120), None, [call("GameManager.btn_pause")],
                        sprite="circle", icon="pause", color=(0.1, 0.12, 0.16, 0.8))
     pause_btn["components"].append(key_control("click", ["p", "escape"], ["start"]))
+    pin(pause_btn, TR, TR)
     pn_gameplay = node("pnGamePlay", components=[rect(stretch=True)], children=[
         hud,
         pause_btn,
-        button("btnBriefing", (860, 335), (120, 120), "?", [call("MissionUI.btnOpenBriefing")],
-               sprite="circle", color=(0.1, 0.12, 0.16, 0.8), font=60),
+        pin(button("btnBriefing", (-40, -155), (120, 120), "?", [call("MissionUI.btnOpenBriefing")],
+                   sprite="circle", color=(0.1, 0.12, 0.16, 0.8), font=60), TR, TR),
         controls,
         start_btn,
         tut_hint,
@@ -1052,6 +1078,10 @@ def canvas(missions):
         comp("RuntimeInstruction", letterPause=0.05, sound="letter", messagetext="Canvas/MessageBox/Text"),
     ], children=[label("Text", "", (0, 0), (1340, 120), 42)])
 
+    # The pause, game-over and level-complete panels show with the medium
+    # rectangle ad in the bottom-left corner (600 x 500 canvas units on every
+    # landscape shape: up to y -40 and x -120 at 4:3), so their buttons sit
+    # above y -35 where they reach that far left.
     def panel_title(s, y=260, color=(1, 0.85, 0.3, 1)):
         return label("Title", s, (0, y), (1200, 110), 84, color)
 
@@ -1062,25 +1092,25 @@ def canvas(missions):
     home = lambda pos: with_keys(button("btnHome", pos, (400, 120), "HOME", [call("GameManager.btn_MainMenu")],
                                         color=(0.35, 0.38, 0.45, 1)), ["h"], ["y"])
     pn_pause = panel("pnPause", [
-        panel_title("PAUSED"),
-        with_keys(button("btnResume", (0, 70), (480, 130), "RESUME", [call("GameManager.btn_resume")],
+        panel_title("PAUSED", 320),
+        with_keys(button("btnResume", (0, 175), (480, 130), "RESUME", [call("GameManager.btn_resume")],
                          color=GREEN), ["p", "escape", "return"], ["start", "a"]),
-        replay((-230, -120)), home((230, -120)),
+        replay((-230, 30)), home((230, 30)),
     ])
     pn_over = panel("pnGameOver", [
         panel_title("MISSION FAILED", color=(1, 0.4, 0.3, 1)),
-        replay((-230, -40)), home((230, -40)),
+        replay((-230, 40)), home((230, 40)),
     ])
     pn_complete = panel("pnLevelComplete", [
-        panel_title("MISSION COMPLETE", 300),
-        label("RewardLabel", "REWARD", (0, 170), (600, 60), 44),
-        node("Reward", position=(0, 85), children=[
+        panel_title("MISSION COMPLETE", 330),
+        label("RewardLabel", "REWARD", (0, 240), (600, 60), 44),
+        node("Reward", position=(0, 160), children=[
             node("Icon", position=(-120, 0), components=[rect((80, 80)), image(WHITE, "coin", False)]),
             label("txtReward", "0", (40, 0), (260, 100), 80, [1, 0.85, 0.3, 1], align="Left"),
         ]),
-        with_keys(button("btnNext", (0, -70), (480, 130), "NEXT", [call("GameManager.btn_Next")], color=GREEN),
+        with_keys(button("btnNext", (0, 30), (480, 130), "NEXT", [call("GameManager.btn_Next")], color=GREEN),
                   ["return", "n"], ["a"]),
-        replay((-230, -250)), home((230, -250)),
+        replay((-470, 30)), home((470, 30)),
     ])
     fuel_panel = panel("FuelPanel", [
         node("FuelBG", scale=0, components=[rect((960, 620)), image([0.08, 0.1, 0.16, 0.96], "panel")],
@@ -1124,9 +1154,9 @@ def canvas(missions):
         node("Dots", position=(0, -90), children=[
             label("Dot%d" % i, "." * i, (0, 0), (300, 110), 110, active=False) for i in (1, 2, 3)]),
     ])
-    fps = node("txtFPS", position=(-650, 510), components=[
+    fps = pin(node("txtFPS", position=(30, -5), components=[
         rect((560, 60)), comp("Text", text="", fontSize=34, alignment="Left", color=[1, 0.92, 0.3, 1],
-                              enabled=False)])
+                              enabled=False)]), TL, TL)
     return node("Canvas", components=[comp("Canvas")], children=[
         pn_gameplay, message, pn_pause, pn_over, pn_complete, fuel_panel, fader, please_wait, loading,
         fps])

@@ -14,9 +14,10 @@ buttons, loading panels) is edited by hand and kept as it is.
 
 The grid has five columns and as many rows as it needs (four for 20 levels),
 centred between the mode badge and the unlock-all button on the 1920 x 1080
-canvas (its height is what scales to the screen, so a wider phone only adds
-room at the sides). A button is 250 x 140 canvas units: 93 pixels tall at
-1280 x 720, about a thumb on a phone.
+reference (the canvas fits it to every screen by its narrower side, and the
+title, badge and corner buttons are pinned to the screen's edges, so other
+shapes only add room around the grid). A button is 250 x 140 canvas units:
+93 pixels tall at 1280 x 720, about a thumb on a phone.
 
 Python 3 standard library only.
 """

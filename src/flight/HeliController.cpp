@@ -46,6 +46,14 @@ void setHeight(ud::GameObject& o, float y) {
 
 }  // namespace
 
+void HeliController::btn_MainMenu() {
+  // Shown once: a second press while the panel loads changes nothing.
+  ud::GameObject& panel = *mainMenuLoading;
+  if (panel.activeSelf()) return;
+  ud::engine().setTimeScale(1.0);
+  panel.setActive(true);
+}
+
 void HeliController::describe(ud::ClassBuilder<HeliController>& c) {
   c.single(instance);
   c.field("aircraft_obj", &HeliController::aircraft_obj);
@@ -88,6 +96,7 @@ void HeliController::describe(ud::ClassBuilder<HeliController>& c) {
   c.field("air_particles", &HeliController::air_particles);
   c.field("horizontalInput", &HeliController::horizontalInput);
   c.field("verticalInput", &HeliController::verticalInput);
+  c.field("mainMenuLoading", &HeliController::mainMenuLoading);
   c.field("brake", &HeliController::brake);
   c.field("tiltUpSenstivity", &HeliController::tiltUpSenstivity);
 
@@ -115,6 +124,7 @@ void HeliController::describe(ud::ClassBuilder<HeliController>& c) {
   c.op("landingDownGear", &HeliController::landingDownGear);
   c.op("fuel_end_force", &HeliController::fuel_end_force);
   c.op("brakePress", &HeliController::brakePress);
+  c.op("btn_MainMenu", &HeliController::btn_MainMenu);
   c.op("getComponent", &HeliController::getComponent);
   c.op("calculateHeight", &HeliController::calculateHeight);
   c.op("startSound", &HeliController::startSound);

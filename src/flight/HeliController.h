@@ -82,6 +82,9 @@ class HeliController : public ud::Component {
   float verticalInput = 0.0f;    // last accelerometer y
   bool brake = false;            // braking while true (the held brake button)
   float tiltUpSenstivity = 10.0f;
+  // The loading panel that takes the player back to the main menu (its
+  // SplashLoading loads the scene once shown).
+  ud::ObjectRef mainMenuLoading;
 
   // --- runtime state (registered too, so the driver and tests read it) ---
   ud::Ref<ud::Text> heightValText;  // found by tag at creation
@@ -112,6 +115,7 @@ class HeliController : public ud::Component {
   void landingDownGear();
   void fuel_end_force();
   void brakePress(bool held);  // the brake button's press (true) and release (false)
+  void btn_MainMenu();         // back to the main menu, through the loading panel
 
   // Delayed and repeating calls.
   void getComponent();

@@ -105,6 +105,9 @@ acts between frames, its input reaching the game in the next frame.
   adviewer CHOICE         what the player does with the next full-screen ads:
                           watch (to the end, the default; a rewarded ad pays),
                           close (early: no reward) or fail (it fails to show)
+  testads banner|medium|none  show the driver's own smart banner (top) and/or
+                          medium rectangle (bottom left), loaded like any ad, or
+                          hide them: for checking the layout around ads
   dump store              trace every key and value
   dump field FIELDREF     trace a component's field
   dump object TARGET      trace active flag, world position, Euler angles, scale,

@@ -183,6 +183,8 @@ struct Driver::Session {
   std::optional<ScopedAnalyticsBackend> analyticsScope;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<ads::Sdk> adsSdk;
+  // testads: the driver's own banner and medium rectangle, for layout checks.
+  std::shared_ptr<ads::BannerView> testBanner, testMedium;
   std::unique_ptr<Platform> platform;
   WidgetSystem* widgets = nullptr;
 
@@ -230,6 +232,8 @@ struct Driver::Session {
   // The SDKs' threads end here (a check in flight completes first); they
   // write nothing after this.
   void stopSdks() {
+    testBanner.reset();
+    testMedium.reset();
     adsSdk.reset();
     analyticsScope.reset();
     analytics.reset();
@@ -718,10 +722,31 @@ struct Driver::Session {
     }
   }
 
+  // Shows (loading first) or hides the driver's own test ads. They load
+  // like any ad, so they appear once the network has filled them.
+  void testAds(bool banner, bool medium) {
+    auto set = [&](std::shared_ptr<ads::BannerView>& ad, bool on, const char* unit,
+                   ads::AdSize size, ads::AdPosition at) {
+      if (!on) {
+        if (ad) ad->hide();
+        return;
+      }
+      if (!ad) {
+        ad = ads::BannerView::create(unit, size, at);
+        ad->load(ads::AdRequest::Builder().build());
+      }
+      ad->show();
+    };
+    set(testBanner, banner, "test-banner", ads::AdSize::smartBanner(), ads::AdPosition::Top);
+    set(testMedium, medium, "test-medium", ads::AdSize::mediumRectangle(),
+        ads::AdPosition::BottomLeft);
+  }
+
   // Every shown widget's rect in screen pixels (x right, y down), and the
   // ads on screen, so a test can check that the controls fit the screen.
   void dumpLayout() {
     const CanvasArea canvas = widgets->canvasArea();
+    const Vec2 screen = widgets->screenSize();
     const auto px = [](float v) { return std::round(v * 100.0f) / 100.0f; };
     const auto box = [&](Vec2 a, Vec2 b) {
       return Json::array({px(a.x), px(a.y), px(b.x), px(b.y)});
@@ -733,8 +758,11 @@ struct Driver::Session {
       const Slider* s = o.getComponent<Slider>();
       const bool interactable = (b && b->isActiveAndEnabled() && b->interactable) ||
                                 (s && s->isActiveAndEnabled() && s->interactable);
-      // Reached: the press lands on it, or on the control it is a part of.
-      const GameObject* got = pickWidget(*engine, r.center, canvas).receiver();
+      // Reached: a finger can press its centre (on the screen) and the press
+      // lands on it, or on the control it is a part of.
+      const Vec2 at = widgets->canvasToScreen(r.center);
+      const bool onScreen = at.x >= 0.0f && at.y >= 0.0f && at.x <= screen.x && at.y <= screen.y;
+      const GameObject* got = onScreen ? pickWidget(*engine, r.center, canvas).receiver() : nullptr;
       const bool reachable = got && (got == &o || o.isDescendantOf(got));
       list.push_back({{"path", o.path()},
                       {"rect", box(widgets->canvasToScreen({r.min().x, r.max().y}),
@@ -743,7 +771,6 @@ struct Driver::Session {
                       {"reachable", reachable}});
     });
     Json ads = Json::array();
-    const Vec2 screen = widgets->screenSize();
     if (adsSdk) {
       for (const ads::BannerState& b : adsSdk->banners()) {
         if (!b.loaded) continue;
@@ -913,6 +940,9 @@ struct Driver::Session {
         break;
       case CommandKind::Ads:
         adsSdk->setNetworkMode(*ads::parseNetworkMode(c.target));
+        break;
+      case CommandKind::TestAds:
+        testAds(c.flag, c.numbers[0] != 0.0);
         break;
       case CommandKind::AdViewer:
         adsSdk->setViewerChoice(*ads::parseViewerChoice(c.target));

@@ -473,6 +473,24 @@ Command parseLine(std::string_view line, int number) {
     if (!ads::parseViewerChoice(cmd.target))
       c.fail("unknown ad viewer choice '" + cmd.target + "' (" + ads::kViewerChoices + ")");
     c.expectEnd();
+  } else if (w == "testads") {
+    cmd.kind = CommandKind::TestAds;
+    bool banner = false, medium = false, none = false;
+    const auto words = c.words();
+    if (words.empty()) c.fail("testads needs banner, medium or none");
+    for (const auto& word : words) {
+      if (word.text == "banner")
+        banner = true;
+      else if (word.text == "medium")
+        medium = true;
+      else if (word.text == "none")
+        none = true;
+      else
+        c.fail("unknown test ad '" + word.text + "' (banner, medium or none)");
+    }
+    if (none && (banner || medium)) c.fail("testads none shows nothing: give it alone");
+    cmd.flag = banner;
+    cmd.numbers = {medium ? 1.0 : 0.0};
   } else if (w == "dump") {
     parseDump(c, cmd);
   } else if (w == "expect") {

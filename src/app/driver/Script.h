@@ -56,6 +56,8 @@ enum class CommandKind {
   ExpectScene,
   Ads,       // ads MODE: the simulated ad network's fill mode (target)
   AdViewer,  // adviewer CHOICE: what the player does with a full-screen ad (target)
+  TestAds,   // testads banner|medium...|none: the driver's own ads on screen (flag: banner,
+             // numbers: {medium})
 };
 
 // What `expect [no|N] KIND TEXT` counts.
