@@ -94,7 +94,10 @@ void Engine::frame(double unscaledDelta) {
   input_.pendingKeys.clear();
   input_.touchCount = input_.pendingTouchCount;
   input_.acceleration = input_.pendingAcceleration;
-  for (EngineSystem* s : systems_) s->input(*this);
+  for (EngineSystem* s : systems_) {
+    runStarts();
+    s->input(*this);
+  }
   input_.pendingPointer.clear();
 
   // 5. Physics steps on the fixed-step clock, never ahead of game time.

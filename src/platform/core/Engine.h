@@ -114,6 +114,11 @@ class Engine {
   static Engine& current();
   static bool exists();
 
+  // Runs the start steps pending now. The frame loop calls it at every phase;
+  // a system that delivers input calls it between deliveries, so a component
+  // switched on by one tap starts before the next tap of the frame reaches it.
+  void runPendingStarts() { runStarts(); }
+
   // --- frame loop ---
   void frame(double unscaledDelta);
   const Time& time() const { return time_; }

@@ -69,7 +69,11 @@ void WidgetSystem::input(Engine& engine) {
   endHoldsThatCannotGoOn();
   // Bindings run between events; keep our own copy of the queue.
   const std::vector<PointerEvent> events = engine.input().pendingPointer;
-  for (const PointerEvent& e : events) dispatch(engine, e);
+  for (const PointerEvent& e : events) {
+    // What the last delivery switched on starts before this one.
+    engine.runPendingStarts();
+    dispatch(engine, e);
+  }
 }
 
 void WidgetSystem::sceneUnloaded(Engine&) {

@@ -210,5 +210,45 @@ TEST_F(Routing, FingersAreFollowedApart) {
   EXPECT_EQ(trace.back().second, nullptr);
 }
 
+// A panel switched on by one tap starts before a second tap in the same
+// frame reaches it, as if the taps came in frames of their own.
+std::vector<std::string> gStartLog;
+
+class Opener : public Component {
+  UD_COMPONENT(Opener)
+  ObjectRef panel;
+  void open() { panel->setActive(true); }
+  static void describe(ClassBuilder<Opener>& c) {
+    c.field("panel", &Opener::panel).op("open", &Opener::open);
+  }
+};
+
+class PanelLogic : public Component {
+  UD_COMPONENT(PanelLogic)
+  void onStart() override { gStartLog.push_back("start"); }
+  void act() { gStartLog.push_back(gStartLog.empty() ? "act before start" : "act after start"); }
+  static void describe(ClassBuilder<PanelLogic>& c) { c.op("act", &PanelLogic::act); }
+};
+
+TEST_F(Routing, AComponentSwitchedOnByATapStartsBeforeTheNextTapOfTheFrame) {
+  gStartLog.clear();
+  classInfoOf<Opener>();
+  classInfoOf<PanelLogic>();
+  GameObject& panel = engine_.createObject("Panel", canvas_);
+  panel.addComponent<PanelLogic>();
+  panel.setActive(false);
+  Opener& opener = engine_.createObject("Opener").addComponent<Opener>();
+  opener.panel = ObjectRef(&panel);
+  button("Open", {-300, 0}, {100, 100}, R"([{"call": "Opener.open"}])");
+  button("Act", {300, 0}, {100, 100}, R"([{"call": "PanelLogic.act"}])");
+  engine_.frame(1.0 / 60.0);
+  play({{PointerPhase::Press, {-300, 0}, 0},
+        {PointerPhase::Release, {-300, 0}, 0},
+        {PointerPhase::Press, {300, 0}, 1},
+        {PointerPhase::Release, {300, 0}, 1}});
+  EXPECT_EQ(gStartLog, (Calls{"start", "act after start"}));
+  EXPECT_TRUE(errors_.empty());
+}
+
 }  // namespace
 }  // namespace widgets_test
