@@ -2460,7 +2460,7 @@ def city(levels, clear):
 
 
 def diagnostics():
-    return node("Diagnostics", components=[comp("ShowFPS", showFPS=False, tapCount=3, txtFPS="Canvas/txtFPS")])
+    return node("Diagnostics", components=[comp("ShowFPS", showFPS=False, tapCount=5, txtFPS="Canvas/txtFPS")])
 
 
 # slot -> builder. A builder takes the slot number (or nothing) and returns

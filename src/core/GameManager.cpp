@@ -33,6 +33,7 @@ void GameManager::describe(ud::ClassBuilder<GameManager>& c) {
   c.field("FuelConsumeFactor", &GameManager::FuelConsumeFactor);
   c.single(Instance);
 
+  c.field("isLeaving", &GameManager::isLeaving);
   c.op("GameOver", &GameManager::GameOver);
   c.op("LateOver", &GameManager::LateOver);
   c.op("LevelComplete", &GameManager::LevelComplete);
@@ -157,6 +158,8 @@ void GameManager::btn_resume() {
 }
 
 void GameManager::btn_Next() {
+  if (isLeaving) return;
+  isLeaving = true;
   Preferences& prefs = Preferences::Instance();
   if (prefs.Level() < LevelCount()) prefs.SetLevel(prefs.Level() + 1);
   pnPleaseWait->setActive(true);
@@ -166,6 +169,8 @@ void GameManager::btn_Next() {
 }
 
 void GameManager::btn_Replay() {
+  if (isLeaving) return;
+  isLeaving = true;
   ud::engine().setTimeScale(1.0);
   pnPleaseWait->setActive(true);
   CustomAnalytics::EventMessage(LevelEvent("restarting_level_"));
@@ -173,6 +178,8 @@ void GameManager::btn_Replay() {
 }
 
 void GameManager::btn_MainMenu() {
+  if (isLeaving) return;
+  isLeaving = true;
   ud::engine().setTimeScale(1.0);
   startSequence(lateMenuGo());
   CustomAnalytics::EventMessage("clicked_home_to_return");

@@ -32,6 +32,9 @@ class GameManager : public ud::Component {
   bool isCompleted = false;
   bool isOver = false;
   bool isPaused = false;
+  // A load is on its way (next, replay, home): a second tap, on the same
+  // button or another, starts nothing more.
+  bool isLeaving = false;
   static inline ud::Single<GameManager> Instance{"GameManager.Instance"};
   ud::Ref<ud::Text> completeRewardText;
   std::vector<std::int32_t> CompleteReward;

@@ -34,6 +34,7 @@ void FuelController::describe(ud::ClassBuilder<FuelController>& c) {
   c.op("StartConsume", &FuelController::StartConsume);
   c.op("UseFuel", &FuelController::UseFuel);
   c.op("ShowFuelPanel", &FuelController::ShowFuelPanel);
+  c.field("choiceMade", &FuelController::choiceMade);
   c.op("SpendCoinsoRefuel", &FuelController::SpendCoinsoRefuel);
   c.op("WatcVideotoRefuel", &FuelController::WatcVideotoRefuel);
   c.op("Watchvideo", &FuelController::Watchvideo);
@@ -81,6 +82,7 @@ void FuelController::UseFuel() {
 }
 
 void FuelController::ShowFuelPanel() {
+  choiceMade = false;
   FuelPanel->setActive(true);
   const ud::Ref<FuelController> self(this);
   ud::engine().tweens().scale(*FuelBG, ud::Vec3(1.0f), kPanelTime, [self] {
@@ -100,16 +102,20 @@ void FuelController::CloseFuelPanel() {
 }
 
 void FuelController::SpendCoinsoRefuel() {
+  if (choiceMade) return;  // a second tap on a panel already closing
   if (Preferences::Instance().Coins() < kRefuelPrice) {
     PromptText->setText("Don't have enough coins");
     return;
   }
+  choiceMade = true;
   CoinManager::Instance->UpdateCoins(-kRefuelPrice);
   CloseFuelPanel();
   Refueling();
 }
 
 void FuelController::WatcVideotoRefuel() {
+  // Asking for a video spends nothing: the panel stays usable until one pays.
+  if (choiceMade) return;
   if (!isVideoAvaialble) {
     PromptText->setText("Video is not available");
     return;
@@ -128,11 +134,15 @@ void FuelController::Watchvideo() {
 }
 
 void FuelController::OnVideoComplete() {
+  if (choiceMade) return;
+  choiceMade = true;
   Refueling();
   CloseFuelPanel();
 }
 
 void FuelController::CancelRefuel() {
+  if (choiceMade) return;
+  choiceMade = true;
   CloseFuelPanel();
   GameManager::Instance->GameOver(1.0f);
 }

@@ -28,6 +28,9 @@ class FuelController : public ud::Component {
   ud::ObjectRef FuelBG;  // scaled 0 (closed) to 1 (open)
   ud::ObjectRef CancelRefuelBtn;
   ud::Ref<ud::Text> PromptText;
+  // The open panel's choice is made (a refuel paid for or watched, or the
+  // level given up): its buttons act once per showing, even while it closes.
+  bool choiceMade = false;
 
   static constexpr std::int32_t kRefuelPrice = 1000;
 

@@ -205,12 +205,7 @@ class FrontEnd {
     return std::max(dt, 1e-4);
   }
 
-  bool afterFrame(Engine& engine) {
-    const auto frameStart = Clock::now();
-    if (frames_ > 0) frameTimes_.push_back(secondsBetween(previousAfter_, frameStart) * 1000.0);
-    previousAfter_ = frameStart;
-    ++frames_;
-
+  void drawAndShow(Engine& engine) {
     render(engine);
     const double t = engine.time().unscaledTime;
     if (!opt_.screenshot.empty() && !shotTaken_ && t + 1e-9 >= opt_.at) {
@@ -224,8 +219,22 @@ class FrontEnd {
       f12_ = false;
       screenshotIntoDataDir();
     }
+
     window_.swap();
     if (firstDrawnMs_ < 0.0) firstDrawnMs_ = secondsSinceProcessStart() * 1000.0;
+  }
+
+  bool afterFrame(Engine& engine) {
+    const auto frameStart = Clock::now();
+    if (frames_ > 0) frameTimes_.push_back(secondsBetween(previousAfter_, frameStart) * 1000.0);
+    previousAfter_ = frameStart;
+    ++frames_;
+
+    // A scene built at the end of this frame has run none of its steps yet:
+    // the screen keeps the last picture (the old scene's loading panel) until
+    // its first frame has set it up.
+    const bool fresh = engine.sceneAwaitsFirstFrame() && frames_ > 1;
+    if (!fresh) drawAndShow(engine);
 
     if (!pollEvents(engine)) return false;
     input_.update(engine, *widgets_, secondsBetween(lastInput_, Clock::now()));

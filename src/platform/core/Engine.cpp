@@ -538,6 +538,7 @@ std::string Engine::loadSceneNow(const std::string& name) {
   }
   unloadScene();
   activeScene_ = name;
+  sceneBuiltAt_ = time_.frame;
   error = plan->build(*this);
   if (!error.empty()) logError("scene '" + name + "' built with errors: " + error);
   trace({{"kind", "scene"}, {"name", name}});

@@ -174,6 +174,10 @@ class Engine {
   // Takes effect at the end of the frame; the last request of a frame wins.
   void loadScene(std::string name);
   const std::string& activeScene() const { return activeScene_; }
+  // The active scene was built since the last frame and has not run one
+  // yet: none of its start or frame steps has set it up, so a front end
+  // keeps showing what it drew before (the old scene's loading panel).
+  bool sceneAwaitsFirstFrame() const { return sceneBuiltAt_ == time_.frame && !inFrame_; }
   // The scene file loader (the scenefile service installs it). It reads and
   // checks a scene file into a plan, without touching the running scene; the
   // engine then unloads the old scene and builds the plan.
@@ -327,6 +331,7 @@ class Engine {
   std::string activeScene_;
   std::string pendingLoad_;
   bool loadRequested_ = false;
+  std::int64_t sceneBuiltAt_ = -1;  // the frame whose end built the active scene
   SceneLoader sceneLoader_;
   TemplateLoader templateLoader_;
   std::vector<EngineSystem*> systems_;

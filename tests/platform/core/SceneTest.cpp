@@ -95,6 +95,10 @@ TEST_F(SceneTest, LoadTakesEffectAtTheEndOfTheFrame) {
             "Play.disable Play.destroyed Heli.created Heli.enable Rotor.created Rotor.enable");
   EXPECT_EQ(engine().activeScene(), "GamePlay");
   EXPECT_EQ(engine().find("Title"), nullptr);
+  // Built, not yet run: a front end draws nothing of it until its first frame.
+  EXPECT_TRUE(engine().sceneAwaitsFirstFrame());
+  frame();
+  EXPECT_FALSE(engine().sceneAwaitsFirstFrame());
 }
 
 TEST_F(SceneTest, LastRequestOfAFrameWins) {
