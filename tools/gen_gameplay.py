@@ -1159,7 +1159,7 @@ def canvas(missions):
                               enabled=False)]), TL, TL)
     return node("Canvas", components=[comp("Canvas")], children=[
         pn_gameplay, message, pn_pause, pn_over, pn_complete, fuel_panel, fader, please_wait, loading,
-        fps])
+        fps, {"template": "turn_device_hint"}])
 
 
 # ---------------------------------------------------------------------------

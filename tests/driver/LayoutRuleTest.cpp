@@ -27,6 +27,10 @@ struct Screen {
   const char* reach;     // script lines that open the screen
   bool medium;           // the game shows the medium rectangle with it
   bool controls = true;  // it has controls at all
+  // In portrait: the turn-your-device hint shows, and the controls still
+  // fit the screen (GamePlay's canvas keeps landscape's 1080-unit height,
+  // so only the hint is asked of it). Development scenes have neither.
+  enum class Portrait { Fits, HintOnly, None } portrait = Portrait::Fits;
 };
 
 // Level 2 as a returning player starts it (no tutorial), its engine running.
@@ -44,20 +48,23 @@ const Screen kScreens[] = {
      false},
     {"HeliSelection", "HeliSelection", "frames 5\n", false},
     {"HeliSelectionLocked", "HeliSelection", "click Canvas/NextBtn\nwait 1\n", false},
-    {"GamePlayBriefing", "GamePlay", "frames 5\n", false},
+    {"GamePlayBriefing", "GamePlay", "frames 5\n", false, true, Screen::Portrait::HintOnly},
     {"GamePlayTutorial", "GamePlay",
-     "click @MissionUI.btnCloseBriefing\nframes 2\nclick @Tutorial.EngineStart\nwait 8\n", false},
-    {"GamePlayFlight", "GamePlay", UD_FLYING, false},
-    {"GamePlayPause", "GamePlay", UD_FLYING "click @GameManager.btn_pause\nwait 1\n", true},
-    {"GamePlayGameOver", "GamePlay", UD_FLYING "call GameManager.GameOver\nwait 4\n", true},
+     "click @MissionUI.btnCloseBriefing\nframes 2\nclick @Tutorial.EngineStart\nwait 8\n", false,
+     true, Screen::Portrait::HintOnly},
+    {"GamePlayFlight", "GamePlay", UD_FLYING, false, true, Screen::Portrait::HintOnly},
+    {"GamePlayPause", "GamePlay", UD_FLYING "click @GameManager.btn_pause\nwait 1\n", true, true,
+     Screen::Portrait::HintOnly},
+    {"GamePlayGameOver", "GamePlay", UD_FLYING "call GameManager.GameOver\nwait 4\n", true, true,
+     Screen::Portrait::HintOnly},
     {"GamePlayLevelComplete", "GamePlay", UD_FLYING "call GameManager.LevelComplete\nwait 4\n",
-     true},
+     true, true, Screen::Portrait::HintOnly},
     {"GamePlayFuelPanel", "GamePlay", UD_FLYING "call FuelController.ShowFuelPanel\nwait 1\n",
-     false},
+     false, true, Screen::Portrait::HintOnly},
     {"FreeFlight", "FreeFlight", "frames 5\n", false},
-    {"AdDemo", "AdDemo", "frames 5\n", false},
-    {"Diagnostics", "Diagnostics", "frames 5\n", false, false},
-    {"Sandbox", "Sandbox", "frames 5\n", false},
+    {"AdDemo", "AdDemo", "frames 5\n", false, true, Screen::Portrait::None},
+    {"Diagnostics", "Diagnostics", "frames 5\n", false, false, Screen::Portrait::None},
+    {"Sandbox", "Sandbox", "frames 5\n", false, true, Screen::Portrait::None},
 };
 
 void PrintTo(const Screen& s, std::ostream* out) {
@@ -145,6 +152,26 @@ TEST_P(LayoutRule, ControlsFitEveryScreenShapeClearOfEachOtherAndOfTheAds) {
     }
     for (const std::string& p : problems(*layout, shape)) ADD_FAILURE() << s.name << ": " << p;
   }
+}
+
+TEST_P(LayoutRule, PortraitAsksToTurnTheDeviceAndStillFits) {
+  const Screen& s = GetParam();
+  if (s.portrait == Screen::Portrait::None) GTEST_SKIP() << "a development scene";
+  const Shape shape{1080, 2400};
+  DriverOptions o;
+  o.scene = s.scene;
+  o.keepRecords = true;
+  o.scriptName = s.name;
+  Driver d(o);
+  const std::string script = std::string("screen 1080 2400\n") + s.reach +
+                             "frames 2\nexpect active Canvas/TurnDeviceHint/Panel true\n"
+                             "dump layout\nscreen 2400 1080\nframes 2\n"
+                             "expect active Canvas/TurnDeviceHint/Panel false\n";
+  ASSERT_EQ(d.run(script), kExitOk) << d.error() << (d.failures().empty() ? "" : d.failures()[0]);
+  if (s.portrait != Screen::Portrait::Fits) return;
+  for (const Json& r : d.records())
+    if (r.value("kind", "") == "dump" && r.value("what", "") == "layout")
+      for (const std::string& p : problems(r, shape)) ADD_FAILURE() << s.name << ": " << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LayoutRule, ::testing::ValuesIn(kScreens),

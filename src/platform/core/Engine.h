@@ -84,6 +84,9 @@ struct AppState {
   bool listenerPaused = false;
   bool quitRequested = false;
   std::vector<std::string> openedUrls;
+  // The screen in pixels, as the front end reports it to the widgets
+  // (headless: 1920 x 1080 unless the script sets another).
+  float screenWidth = 1920.0f, screenHeight = 1080.0f;
 };
 
 // A service outside the core that joins the frame loop at fixed points (the

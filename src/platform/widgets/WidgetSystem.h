@@ -47,10 +47,21 @@ class WidgetSystem : public EngineSystem {
 
   // The engine whose first live Canvas sets the canvas scale (Platform
   // attaches it; without one the canvas matches the screen's height).
-  void attach(Engine* engine) { engine_ = engine; }
+  void attach(Engine* engine) {
+    engine_ = engine;
+    setScreenSize(screenSize_);
+  }
 
   // The screen in pixels, set by the front end (headless: 1920 x 1080).
-  void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+  // The engine's run state carries it too, for game code that lays itself
+  // out by the screen's shape.
+  void setScreenSize(Vec2 pixels) {
+    screenSize_ = pixels;
+    if (engine_) {
+      engine_->app().screenWidth = pixels.x;
+      engine_->app().screenHeight = pixels.y;
+    }
+  }
   Vec2 screenSize() const { return screenSize_; }
   // The screen's safe area as insets in pixels: left, top, right, bottom
   // (a notch; none by default).
