@@ -988,7 +988,11 @@ def canvas(missions):
                       components=[rect((64, 64)), image(WHITE, "coin", False)]),
                  label("Text", "0 $", (40, 0), (220, 70), 44, align="Left"),
              ]), TL, TL),
-        pin(node("Fuel", position=(380, -25), components=[rect((500, 90)), image(DARK, "panel", False)],
+        pin(node("Fuel", position=(380, -25), components=[
+            rect((500, 90)), image(DARK, "panel", False),
+            comp("AudioSource", playOnEnable=False, volume=0.8),
+            comp("FuelWarning", bar="Canvas/pnGamePlay/HUD/Fuel/Fill", warningClip="warning",
+                 speaker="Canvas/pnGamePlay/HUD/Fuel")],
              children=[
                  node("Icon", position=(-205, 0),
                       components=[rect((60, 60)), image(WHITE, "fuel", False)]),

@@ -17,6 +17,7 @@
 //   pick    pick-up: a rising three-note bell chime
 //   click   button click: a short, soft wooden tock
 //   letter  the message box's soft tick per typed letter
+//   warning two falling beeps: the tank is running low
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -283,6 +284,21 @@ Samples letter() {
   return s;
 }
 
+// Warning, 0.7 s: two falling beeps (A5, then E5), square-ish and clear over
+// the rotor, for a tank running low.
+Samples warning() {
+  auto beep = [](double t, double f, double len) {
+    if (t < 0.0 || t > len) return 0.0;
+    const double env = std::min(1.0, t * 400.0) * std::min(1.0, (len - t) * 200.0);
+    return env * (std::sin(kTau * f * t) + 0.3 * std::sin(kTau * 3.0 * f * t));
+  };
+  Samples s =
+      make(0.7, [&](double t, int) { return beep(t, 880.0, 0.25) + beep(t - 0.35, 659.3, 0.3); });
+  fadeEnds(s, 0.003);
+  normalize(s, 0.6);
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,7 +309,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   const std::pair<const char*, Samples> clips[] = {
       {"engine", engine()}, {"flight", flight()}, {"water", water()},   {"blast", blast()},
-      {"pick", pick()},     {"click", click()},   {"letter", letter()},
+      {"pick", pick()},     {"click", click()},   {"letter", letter()}, {"warning", warning()},
   };
   for (const auto& [name, samples] : clips) {
     const std::string path = dir + "/" + name + ".wav";
