@@ -1103,6 +1103,7 @@ def canvas(missions):
     ])
     pn_over = panel("pnGameOver", [
         panel_title("MISSION FAILED", color=(1, 0.4, 0.3, 1)),
+        label("txtReason", "", (0, 150), (1200, 70), 52),
         replay((-230, 40)), home((230, 40)),
     ])
     pn_complete = panel("pnLevelComplete", [
@@ -2221,6 +2222,7 @@ def managers(levels):
             nextButton="Canvas/pnLevelComplete/btnNext", pnPleaseWait="Canvas/pnPleaseWait",
             levelManager="LevelManager",
             completeRewardText="Canvas/pnLevelComplete/Reward/txtReward",
+            gameOverReasonText="Canvas/pnGameOver/txtReason",
             CompleteReward=COMPLETE_REWARD, HeliCam="HeliCam", loadingPanel="Canvas/LoadingPanel")]),
         node("LevelManager", components=[comp(
             "LevelManager", Levels=level_paths, respawnPlayer=False,

@@ -27,6 +27,8 @@ void GameManager::describe(ud::ClassBuilder<GameManager>& c) {
   c.field("isOver", &GameManager::isOver);
   c.field("isPaused", &GameManager::isPaused);
   c.field("completeRewardText", &GameManager::completeRewardText);
+  c.field("gameOverReasonText", &GameManager::gameOverReasonText);
+  c.field("overReason", &GameManager::overReason);
   c.field("CompleteReward", &GameManager::CompleteReward);
   c.field("HeliCam", &GameManager::HeliCam);
   c.field("loadingPanel", &GameManager::loadingPanel);
@@ -97,6 +99,7 @@ void GameManager::LateOver() {
 
 ud::Sequence GameManager::waitGameOver() {
   CustomAnalytics::EventMessage(LevelEvent("failed_at_level_"));
+  if (ud::Text* reason = gameOverReasonText.get()) reason->setText(overReason);
   pnGameOver->setActive(true);
   pnGamePlay->setActive(false);
   invoke("ShowAds", 1.5);

@@ -37,6 +37,9 @@ class GameManager : public ud::Component {
   bool isLeaving = false;
   static inline ud::Single<GameManager> Instance{"GameManager.Instance"};
   ud::Ref<ud::Text> completeRewardText;
+  // Why the level was lost, shown on the game-over panel ("" : nothing said).
+  ud::Ref<ud::Text> gameOverReasonText;
+  std::string overReason;
   std::vector<std::int32_t> CompleteReward;
   ud::ObjectRef HeliCam;
   ud::Ref<SplashLoading> loadingPanel;

@@ -144,6 +144,7 @@ void FuelController::CancelRefuel() {
   if (choiceMade) return;
   choiceMade = true;
   CloseFuelPanel();
+  GameManager::Instance->overReason = "You ran out of fuel";
   GameManager::Instance->GameOver(1.0f);
 }
 

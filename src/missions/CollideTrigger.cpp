@@ -26,6 +26,8 @@ void CollideTrigger::onTriggerEnter(ud::Collider& other) {
   ud::GameObject& o = other.gameObject();
   if ((o.compareTag("Ground") || o.compareTag("Building")) && live()) {
     TolvikHelicopter& heli = *TolvikHelicopter::Instance;
+    GameManager::Instance->overReason =
+        o.compareTag("Building") ? "You hit a building" : "You hit the ground";
     heli.HeliDestroy();
     ud::log("Collided By " + gameObject().name());
     ud::log(" " + heli.gameObject().name() + " Helicopter Destroyed is " +
