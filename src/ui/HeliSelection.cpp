@@ -115,6 +115,10 @@ void HeliSelection::ShowHeli() {
   checkBtnStatus();
   ShowSpecs();
   ShowPrice();
+  if (ud::Text* name = NameText.get())
+    name->text = static_cast<std::size_t>(heliId) < names.size()
+                     ? names[static_cast<std::size_t>(heliId)]
+                     : std::string();
 }
 
 void HeliSelection::checkBtnStatus() {
@@ -176,6 +180,8 @@ void HeliSelection::describe(ud::ClassBuilder<HeliSelection>& c) {
       .field("HandlingBar", &HeliSelection::HandlingBar)
       .field("EconomyBar", &HeliSelection::EconomyBar)
       .field("PriceText", &HeliSelection::PriceText)
+      .field("names", &HeliSelection::names)
+      .field("NameText", &HeliSelection::NameText)
       .field("CoinsText", &HeliSelection::CoinsText)
       .field("NextBtn", &HeliSelection::NextBtn)
       .field("PrevBtn", &HeliSelection::PrevBtn)

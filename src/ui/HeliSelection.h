@@ -49,6 +49,9 @@ class HeliSelection : public ud::Component {
   ud::Ref<ud::Image> HandlingBar;
   ud::Ref<ud::Image> EconomyBar;  // optional: left empty, the shop shows two bars
   ud::Ref<ud::Text> PriceText;
+  // Each helicopter's name, shown under it (both optional).
+  std::vector<std::string> names;
+  ud::Ref<ud::Text> NameText;
   ud::Ref<ud::Text> CoinsText;
   ud::ObjectRef NextBtn;
   ud::ObjectRef PrevBtn;
