@@ -86,6 +86,18 @@ def level_button(number, count):
                     {"type": "Text", "text": "LEVEL", "fontSize": 26, "color": GREY},
                 ],
             },
+            # Shown once the level is finished; the caption then reads its
+            # best time.
+            {
+                "name": "Done",
+                "active": False,
+                "position": [-(w // 2 - 36), h // 2 - 34, 0],
+                "components": [
+                    {"type": "Rect", "size": [48, 48]},
+                    {"type": "Image", "color": [0.2, 0.7, 0.3, 1], "sprite": "check",
+                     "raycastTarget": False},
+                ],
+            },
             {
                 "name": "lock",
                 "position": [w // 2 - 36, h // 2 - 34, 0],

@@ -1,5 +1,8 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ads/AdManager.h"
 #include "ads/CustomAnalytics.h"
 #include "core/CoinManager.h"
@@ -11,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"
+#include "platform/store/Store.h"
 #include "platform/widgets/Text.h"
 #include "ui/ModeSelection.h"
 #include "ui/SplashLoading.h"
@@ -32,6 +36,7 @@ void GameManager::describe(ud::ClassBuilder<GameManager>& c) {
   c.field("CompleteReward", &GameManager::CompleteReward);
   c.field("HeliCam", &GameManager::HeliCam);
   c.field("loadingPanel", &GameManager::loadingPanel);
+  c.field("levelTime", &GameManager::levelTime);
   c.field("FuelConsumeFactor", &GameManager::FuelConsumeFactor);
   c.single(Instance);
 
@@ -83,6 +88,17 @@ void GameManager::onStart() {
   if (!levelManager) levelManager = ud::engine().findComponent<LevelManager>();
 }
 
+void GameManager::onFrame() {
+  // The clock runs from the engine's start while the tank is in use.
+  const FuelController* fuel = FuelController::Instance.get();
+  if (fuel && fuel->isConsume && !isOver && !isCompleted && !isPaused)
+    levelTime += static_cast<float>(ud::time().delta);
+}
+
+std::string GameManager::BestTimeKey(std::int32_t level) {
+  return "best_time_level_" + ud::toText(level);
+}
+
 void GameManager::GameOver(float delay) {
   if (isPaused) return;
   pnGamePlay->setActive(false);
@@ -129,6 +145,13 @@ ud::Sequence GameManager::waitlevelComplete() {
   const std::int32_t levels = LevelCount();
   Preferences& prefs = Preferences::Instance();
   const std::int32_t unlock = UnlockAfterComplete(prefs.Level(), prefs.LevelUnlock(), levels);
+  // The best time, in tenths of a second; a stored value out of range (not
+  // above 0) counts as none, so a damaged store is mended by the next win.
+  ud::Store& store = ud::engine().store();
+  const std::string key = BestTimeKey(prefs.Level());
+  const auto tenths = static_cast<std::int32_t>(std::lround(levelTime * 10.0f));
+  const std::int32_t best = store.getInt(key, 0);
+  if (best <= 0 || tenths < best) store.setInt(key, std::max(tenths, 1));
   if (unlock != prefs.LevelUnlock()) prefs.SetLevelUnlock(unlock);
   pnGamePlay->setActive(false);
   pnLevelComplete->setActive(true);

@@ -44,9 +44,17 @@ class GameManager : public ud::Component {
   ud::ObjectRef HeliCam;
   ud::Ref<SplashLoading> loadingPanel;
   float FuelConsumeFactor = 0.0f;
+  // Seconds of flight in this level: game time from the engine's start while
+  // the tank is in use, neither paused nor over. A completed level keeps its best in the store.
+  float levelTime = 0.0f;
 
   void onCreated() override;
   void onStart() override;
+  void onFrame() override;
+
+  // The store key of a level's best time, in tenths of a second (absent
+  // until the level is first completed).
+  static std::string BestTimeKey(std::int32_t level);
 
   void GameOver(float delay);
   void LateOver();

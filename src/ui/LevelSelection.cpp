@@ -3,12 +3,15 @@
 #include <string>
 
 #include "ads/CustomAnalytics.h"
+#include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "core/SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Text.h"
+#include "platform/store/Store.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
+#include "platform/widgets/Text.h"
 #include "ui/ModeSelection.h"
 
 namespace {
@@ -34,9 +37,28 @@ void LevelSelection::onStart() {
         reportError("level button '" + button.gameObject().path() + "' has no child named 'lock'");
     }
   }
+  showBestTimes();
   const bool rescue = Preferences::Instance().Mode() != 0;
   StuntMode->setActive(!rescue);
   RescueMode->setActive(rescue);
+}
+
+// A finished level shows its mark (child "Done") and its best time in place
+// of its caption (child "Caption"); buttons without those children show
+// nothing more.
+void LevelSelection::showBestTimes() {
+  const ud::Store& store = ud::engine().store();
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    ud::GameObject& button = levels[i]->gameObject();
+    const std::int32_t tenths =
+        store.getInt(GameManager::BestTimeKey(static_cast<std::int32_t>(i) + 1), 0);
+    const bool done = tenths > 0;
+    if (ud::GameObject* mark = button.findChild("Done")) mark->setActive(done);
+    if (!done) continue;
+    if (ud::GameObject* caption = button.findChild("Caption"))
+      if (auto* text = caption->getComponent<ud::Text>())
+        text->text = ud::formatF1(tenths / 10.0) + " s";
+  }
 }
 
 // The level stays locked: not responding, its lock visible with the level's

@@ -39,4 +39,5 @@ class LevelSelection : public ud::Component {
  private:
   void PlaySound();
   void lockLevel(ud::Button& button, std::size_t index);
+  void showBestTimes();
 };
