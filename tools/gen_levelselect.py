@@ -66,6 +66,9 @@ def level_button(number, count):
             {
                 "type": "Button",
                 "onClick": [{"call": "LevelSelection.btnSelectLevel", "arg": number}],
+                # A tap while locked says how to open it.
+                "onLockedPress": [{"call": "LockedHint.Show",
+                                   "arg": "Finish level %d to unlock level %d" % (number - 1, number)}],
                 "interactable": False,
             },
         ],

@@ -83,11 +83,17 @@ void Button::onDisable() {
   releaseAll();
 }
 
+void Button::lockedPress() {
+  if (interactable || !isActiveAndEnabled()) return;
+  callBindings(onLockedPress, *this, "onLockedPress", nullptr);
+}
+
 void Button::describe(ClassBuilder<Button>& c) {
   c.field("interactable", &Button::interactable)
       .field("onClick", &Button::onClick)
       .field("onPress", &Button::onPress)
       .field("onRelease", &Button::onRelease)
+      .field("onLockedPress", &Button::onLockedPress)
       .field("pressedColor", &Button::pressedColor)
       .field("disabledColor", &Button::disabledColor);
 }

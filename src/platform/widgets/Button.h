@@ -6,7 +6,8 @@
 // "arg" of their own, press bindings get true and release bindings false.
 //
 // A button that is not interactable still takes the pointer (so nothing
-// behind it is pressed) and does nothing.
+// behind it is pressed) and does nothing but call `onLockedPress`, so a
+// locked level can say how to open it.
 #pragma once
 
 #include <vector>
@@ -27,6 +28,7 @@ class Button : public Component {
   std::vector<Binding> onClick;
   std::vector<Binding> onPress;
   std::vector<Binding> onRelease;
+  std::vector<Binding> onLockedPress;  // a press while not interactable
   // Tints multiplied into the button's own image in those states.
   Vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   Vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
@@ -42,6 +44,8 @@ class Button : public Component {
   void pointerMove(int pointer, bool inside);
   void pointerUp(int pointer, bool inside);
   bool holding(int pointer) const;
+  // A press while the button is not interactable.
+  void lockedPress();
   // Ends every hold at once, reporting the releases not yet reported.
   void releaseAll();
 

@@ -143,6 +143,8 @@ void WidgetSystem::dispatch(Engine& engine, const PointerEvent& event) {
       if (hit.button && hit.button->interactable) {
         captures_.push_back({event.id, Ref<Button>(hit.button), {}, ObjectRef(hit.object)});
         hit.button->pointerDown(event.id);
+      } else if (hit.button) {
+        hit.button->lockedPress();
       } else if (hit.slider && hit.slider->interactable) {
         captures_.push_back({event.id, {}, Ref<Slider>(hit.slider), ObjectRef(hit.object)});
         hit.slider->pointerDown(event.id, event.position, canvas);

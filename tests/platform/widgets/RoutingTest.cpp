@@ -83,17 +83,21 @@ TEST_F(Routing, HiddenDisabledAndLockedWidgets) {
   tap({0, 0});
   f.getComponent<Image>()->setEnabled(true);
   front.setEnabled(true);
-  // Not interactable: takes the press and does nothing.
+  // Not interactable: takes the press and does nothing but its locked-press
+  // bindings, once a press.
   front.interactable = false;
+  front.onLockedPress = bindings(R"([{"call": "Recorder.say", "arg": "locked"}])");
   tap({0, 0});
   EXPECT_EQ(system_.lastReceiver(), &f);
   EXPECT_EQ(front.state(), ButtonState::Disabled);
+  EXPECT_EQ(takeCalls(), (Calls{"say behind", "say behind", "say locked"}));
+  front.onLockedPress.clear();
   // Marked for destruction: already takes nothing.
   front.interactable = true;
   engine_.destroy(f);
   EXPECT_EQ(hitTest(engine_, {0, 0})->name(), "Behind");
 
-  EXPECT_EQ(takeCalls(), (Calls{"say behind", "say behind"}));
+  EXPECT_TRUE(takeCalls().empty());
 }
 
 TEST_F(Routing, ClickNeedsPressAndReleaseOnTheSameButton) {
