@@ -974,9 +974,13 @@ def fake_button(name, position, sprite):
         children=[node("Icon", components=[rect((110, 110)), image([1, 1, 1, 0.5], sprite, False)])])
 
 
-def hint(name, position, sprite, caption, active=False, children=None):
+def hint(name, position, sprite, caption, active=False, children=None, keys=None):
     kids = [node("Arrow", components=[rect((130, 130)), image([1, 0.9, 0.2, 1], sprite, False)]),
             label("Caption", caption, (0, 110), (420, 60), 38, [1, 0.9, 0.2, 1])]
+    if keys:
+        # With a keyboard (the window), the hint names its keys too.
+        kids.append(node("KeyHint", components=[comp("KeyboardOnly")], children=[
+            label("Keys", keys, (0, 160), (520, 50), 32, [1, 0.95, 0.7, 1], active=False)]))
     return node(name, position=position, active=active, children=kids + (children or []))
 
 
@@ -1035,8 +1039,10 @@ def canvas(missions):
                                         ["d", "right"], ["leftx+", "dpright"]), BL),
                         pin(fake_button("btnLeftFake", (400, 140), "arrow_left"), BL),
                         pin(fake_button("btnRightFake", (620, 140), "arrow_right"), BL),
-                        pin(hint("SpeedUpHint", (160, 750), "arrow_down", "SPEED UP"), BL),
-                        pin(hint("UpDownHint", (-160, 750), "arrow_down", "CLIMB / DIVE"), BR),
+                        pin(hint("SpeedUpHint", (160, 750), "arrow_down", "SPEED UP",
+                                 keys="keys: W or Up"), BL),
+                        pin(hint("UpDownHint", (-160, 750), "arrow_down", "CLIMB / DIVE",
+                                 keys="keys: I / K"), BR),
                     ])
     # Between the turn buttons and the climb slider on every shape, 4:3 too.
     start_btn = button("StartEngineBtn", (-500, 150), (360, 150), "START ENGINE",
@@ -1051,7 +1057,7 @@ def canvas(missions):
                      color=GREEN, font=46, active=False)
     tut_btn["components"].append(key_control("click", ["space"], ["a"]))
     tut_hint = pin(hint("TutorialStartHint", (-500, 150), "arrow_down", "TAP TO START",
-                        children=[tut_btn]), BR)
+                        children=[tut_btn], keys="or press Space"), BR)
     tut_hint["children"][0]["position"] = [0, 190, 0]
     tut_hint["children"][1]["position"] = [0, 300, 0]
     mission = node("pnMission", position=(0, 150),
@@ -1164,7 +1170,7 @@ def canvas(missions):
                               enabled=False)]), TL, TL)
     return node("Canvas", components=[comp("Canvas")], children=[
         pn_gameplay, message, pn_pause, pn_over, pn_complete, fuel_panel, fader, please_wait, loading,
-        fps, {"template": "turn_device_hint"}])
+        fps, {"template": "key_legend"}, {"template": "turn_device_hint"}])
 
 
 # ---------------------------------------------------------------------------

@@ -178,6 +178,21 @@ class FrontEnd {
     window_.drawableSize(w, h);
     widgets.setScreenSize(Vec2(static_cast<float>(w), static_cast<float>(h)));
     if (opt_.quality >= 0) engine.setQualityLevel(opt_.quality);
+      // A keyboard: hints name their keys, and a player's first start shows
+      // the key legend (F1 brings it back). The mark that it was shown lives
+      // beside the store, not in it, so a headless replay of a window run
+      // writes the same keys.
+#ifndef __EMSCRIPTEN__
+    engine.app().hasKeyboard = true;
+    if (!opt_.scripted && opt_.screenshot.empty() && opt_.benchFrames == 0 && !dataDir_.empty()) {
+      const std::filesystem::path mark = std::filesystem::path(dataDir_) / "key-legend-shown";
+      std::error_code ec;
+      if (!std::filesystem::exists(mark, ec)) {
+        engine.app().keyLegendPending = true;
+        std::ofstream(mark) << "the key legend was shown once\n";
+      }
+    }
+#endif
     // Only a player's run opens a browser; automation traces the address.
     if (!opt_.scripted && opt_.screenshot.empty() && opt_.benchFrames == 0)
       engine.setUrlOpener([](const std::string& url) {
@@ -186,12 +201,16 @@ class FrontEnd {
     runStart_ = lastFrame_ = Clock::now();
   }
 
-  void scriptEnded() { scriptDone_ = true; }
+  void scriptEnded() {
+    scriptDone_ = true;
+  }
 
   // A recorded run steps the game clock by the fixed length too, so that
   // its recording replays headless frame for frame; pace() keeps it at
   // real speed.
-  bool fixedClock() const { return opt_.scripted || opt_.recording; }
+  bool fixedClock() const {
+    return opt_.scripted || opt_.recording;
+  }
 
   double frameLength(double fixed) {
     const auto now = Clock::now();

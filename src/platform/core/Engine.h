@@ -87,6 +87,11 @@ struct AppState {
   // The screen in pixels, as the front end reports it to the widgets
   // (headless: 1920 x 1080 unless the script sets another).
   float screenWidth = 1920.0f, screenHeight = 1080.0f;
+  // Set by a front end with a keyboard (the desktop window): the game then
+  // names keys in its hints, and shows its key legend once on the first
+  // start (keyLegendPending, cleared by whoever shows it).
+  bool hasKeyboard = false;
+  bool keyLegendPending = false;
 };
 
 // A service outside the core that joins the frame loop at fixed points (the

@@ -2,6 +2,7 @@
 // time-scale keys.
 #include "MenuTestUtil.h"
 #include "platform/widgets/Text.h"
+#include "ui/KeyLegend.h"
 #include "ui/KeyPressPaused.h"
 #include "ui/ShowFPS.h"
 
@@ -113,6 +114,37 @@ TEST_F(DiagnosticsTest, DesignerKeysAreNamesOrKeyCodes) {
       EXPECT_THROW(field->read(k, c.value, ctx), ud::FieldError);
       EXPECT_EQ(k.motionSlow0.name, "7");
     }
+  }
+}
+
+// The key legend and the key names of hints exist only with a keyboard: the
+// first start shows the legend once, F1 toggles it.
+TEST_F(DiagnosticsTest, TheKeyLegendAndKeyHintsNeedAKeyboard) {
+  struct Case {
+    bool keyboard, pending;
+    bool shownAtStart;
+  };
+  for (Case c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "keyboard " << c.keyboard << " pending " << c.pending);
+    engine().app().hasKeyboard = c.keyboard;
+    engine().app().keyLegendPending = c.pending;
+    ud::GameObject& panel = object("Panel");
+    KeyLegend& legend = add<KeyLegend>("Legend");
+    legend.panel = ud::ObjectRef(&panel);
+    ud::GameObject& hint = object("Hint");
+    ud::GameObject& keysLabel = object("Keys", &hint);
+    hint.addComponent<KeyboardOnly>();
+    frame();
+    EXPECT_EQ(panel.activeSelf(), c.shownAtStart);
+    EXPECT_EQ(keysLabel.activeSelf(), c.keyboard);
+    EXPECT_FALSE(engine().app().keyLegendPending && c.keyboard);
+    keys({"f1"});
+    frame();
+    EXPECT_EQ(panel.activeSelf(), c.keyboard ? !c.shownAtStart : false);
+    engine().destroy(legend.gameObject());
+    engine().destroy(panel);
+    engine().destroy(hint);
+    frame();
   }
 }
 
