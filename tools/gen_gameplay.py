@@ -1072,7 +1072,21 @@ def canvas(missions):
                        sprite="circle", icon="pause", color=(0.1, 0.12, 0.16, 0.8))
     pause_btn["components"].append(key_control("click", ["p", "escape"], ["start"]))
     pin(pause_btn, TR, TR)
+    # Where to fly next: a marker over the next target, or an arrow at the
+    # screen's edge toward it, with the distance (drawn under the controls).
+    tm = "Canvas/pnGamePlay/TargetMarker/"
+    target_marker = node("TargetMarker", components=[
+        comp("TargetMarker", camera="HeliCam", marker=tm + "Marker", arrow=tm + "Arrow",
+             distance=tm + "Distance")], children=[
+        node("Marker", active=False, children=[
+            node("Pointer", position=(0, 80), components=[
+                rect((80, 80)), image([1, 0.9, 0.2, 0.95], "arrow_down", False)])]),
+        node("Arrow", active=False, components=[
+            rect((100, 100)), image([1, 0.9, 0.2, 0.95], "arrow_right", False)]),
+        label("Distance", "", (0, 0), (260, 56), 40, [1, 0.95, 0.7, 1], active=False),
+    ])
     pn_gameplay = node("pnGamePlay", components=[rect(stretch=True)], children=[
+        target_marker,
         hud,
         pause_btn,
         pin(button("btnBriefing", (-40, -155), (120, 120), "?", [call("MissionUI.btnOpenBriefing")],
