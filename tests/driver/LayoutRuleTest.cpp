@@ -1,4 +1,5 @@
-// Every shipped screen, at every landscape shape from 4:3 to 21:9, with the
+// Every shipped screen, at every landscape shape from 4:3 to 21:9 (and 20:9
+// with a notch on either side), with the
 // top banner shown (and the medium rectangle where the game shows it): each
 // control a finger can reach lies inside the screen, clear of the other
 // controls and of the ads. Played in-process through the driver; the rects
@@ -18,8 +19,10 @@ using Json = nlohmann::json;
 
 struct Shape {
   int w, h;
+  int left = 0, top = 0, right = 0, bottom = 0;  // the safe area's insets (a notch)
 };
-const Shape kShapes[] = {{1024, 768}, {1280, 800}, {1280, 720}, {2400, 1080}, {2560, 1080}};
+const Shape kShapes[] = {{1024, 768},  {1280, 800},  {1280, 720},
+                         {2400, 1080}, {2560, 1080}, {2400, 1080, 100, 0, 100, 0}};
 
 struct Screen {
   const char* name;      // the test's name
@@ -105,8 +108,9 @@ std::vector<std::string> problems(const Json& layout, Shape shape) {
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const Control& c = controls[i];
     const Box& b = c.box;
-    if (b.x0 < -0.5 || b.y0 < -0.5 || b.x1 > shape.w + 0.5 || b.y1 > shape.h + 0.5)
-      out.push_back(c.path + " " + b.text() + " is not inside the screen");
+    if (b.x0 < shape.left - 0.5 || b.y0 < shape.top - 0.5 || b.x1 > shape.w - shape.right + 0.5 ||
+        b.y1 > shape.h - shape.bottom + 0.5)
+      out.push_back(c.path + " " + b.text() + " is not inside the screen's safe area");
     for (std::size_t j = i + 1; j < controls.size(); ++j)
       if (!partOf(c.path, controls[j].path) && b.overlaps(controls[j].box))
         out.push_back(c.path + " " + b.text() + " overlaps " + controls[j].path + " " +
@@ -124,14 +128,17 @@ class LayoutRule : public ::testing::TestWithParam<Screen> {};
 TEST_P(LayoutRule, ControlsFitEveryScreenShapeClearOfEachOtherAndOfTheAds) {
   const Screen& s = GetParam();
   for (const Shape shape : kShapes) {
-    SCOPED_TRACE(std::to_string(shape.w) + " x " + std::to_string(shape.h));
+    SCOPED_TRACE(std::to_string(shape.w) + " x " + std::to_string(shape.h) + " safe area " +
+                 std::to_string(shape.left) + " " + std::to_string(shape.right));
     DriverOptions o;
     o.scene = s.scene;
     o.keepRecords = true;
     o.scriptName = s.name;
     Driver d(o);
     const std::string script =
-        "screen " + std::to_string(shape.w) + " " + std::to_string(shape.h) + "\n" + s.reach +
+        "screen " + std::to_string(shape.w) + " " + std::to_string(shape.h) + "\nsafearea " +
+        std::to_string(shape.left) + " " + std::to_string(shape.top) + " " +
+        std::to_string(shape.right) + " " + std::to_string(shape.bottom) + "\n" + s.reach +
         (s.medium ? "testads banner medium\n" : "testads banner\n") + "wait 1\ndump layout\n";
     ASSERT_EQ(d.run(script), kExitOk) << d.error();
     const Json* layout = nullptr;
