@@ -1157,10 +1157,11 @@ def canvas(missions):
              RadialImg="Canvas/Fader/RadialImg", FadeImg="Canvas/Fader/FadeImg"),
     ], children=[
         node("FadeImg", active=False, components=[rect(stretch=True), image([0, 0, 0, 0])]),
+        # Leaves wider than half a 21:9 screen, so the closed gates cover it all.
         node("LeftGate", position=(-1040, 0), active=False, children=[
-            node("Leaf", position=(-480, 0), components=[rect((960, 1080)), image([0.12, 0.14, 0.18, 1])])]),
+            node("Leaf", position=(-700, 0), components=[rect((1400, 1080)), image([0.12, 0.14, 0.18, 1])])]),
         node("RightGate", position=(1040, 0), active=False, children=[
-            node("Leaf", position=(480, 0), components=[rect((960, 1080)), image([0.12, 0.14, 0.18, 1])])]),
+            node("Leaf", position=(700, 0), components=[rect((1400, 1080)), image([0.12, 0.14, 0.18, 1])])]),
         node("RadialImg", active=False, components=[
             rect(stretch=True), image([0, 0, 0, 1], fillMethod="Radial360", fillAmount=0)]),
     ])
