@@ -2,7 +2,12 @@
 // built in code, the built-in sprites and the key names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +131,27 @@ TEST(Sprites, ShapesAndUnknownNames) {
   Pixels p;
   std::string error;
   EXPECT_FALSE(loadSprite("/nonexistent", "no_such_sprite", p, error));
+}
+
+// A damaged header claiming a picture of 5 x 134 million pixels is refused
+// from the header, before any memory is spent on it.
+TEST(Sprites, PictureLargerThanASpriteIsRefused) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("ud-sprites-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "images");
+  std::string bmp = "BM";
+  auto le = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<char>(v >> (8 * i) & 0xff));
+  };
+  le(70, 4), le(0, 4), le(54, 4);                               // file header
+  le(40, 4), le(5, 4), le(0x08000003, 4), le(1, 2), le(24, 2);  // 5 x 134217731, 24 bits
+  bmp.resize(70, '\0');
+  std::ofstream(dir / "images/big.bmp", std::ios::binary) << bmp;
+  Pixels p;
+  std::string error;
+  EXPECT_FALSE(loadSprite(dir.string(), "big", p, error));
+  EXPECT_NE(error.find("larger than a sprite may be"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Keys, EngineNames) {
