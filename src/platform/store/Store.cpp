@@ -52,6 +52,7 @@ struct Connection {
 struct OpenError {
   bool corrupt = false;
   std::string reason;
+  int code = 0;  // SQLite's result code, where SQLite said it
 };
 
 struct Opened {
@@ -67,7 +68,12 @@ bool isCorruptCode(int rc) {
 }
 
 OpenError sqliteError(sqlite3* db, int rc) {
-  return {isCorruptCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+  return {isCorruptCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc};
+}
+
+// Another connection holds a lock: waiting is the only answer.
+bool isLockCode(int rc) {
+  return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
 // Creates `dir` and any missing parents (0700 for each one made here).
@@ -223,7 +229,7 @@ std::optional<OpenError> readOnlyFile(const std::string& file, Opened& out) {
   // In WAL mode a reader needs the -shm file; where it cannot be made (the
   // folder is read-only too) and no -wal holds newer data, the file alone
   // is the whole store.
-  if (err && !err->corrupt && fileSize(file + "-wal") == 0) {
+  if (err && !err->corrupt && !isLockCode(err->code) && fileSize(file + "-wal") == 0) {
     out.values.clear();
     openDb(fileUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db, rc);
     err = rc == SQLITE_OK ? readStore(db.get(), false, out) : sqliteError(db.get(), rc);
@@ -404,6 +410,16 @@ std::unique_ptr<Store> Store::open(const std::string& dir, int busyTimeoutMs) {
     logError("store: '" + file + "' is unreadable or corrupt (" + err->reason + "); moved it to '" +
              *movedTo + "' and started empty");
     err = openFile(file, busyTimeoutMs, opened);
+  }
+  // A file we can write into a folder we cannot (no -wal or -shm can be
+  // made beside it) is still read: its values, not an empty store.
+  if (err && !err->corrupt && !isLockCode(err->code) && !opened.readOnly && !isSymlink(file) &&
+      exists(file)) {
+    Opened again;
+    if (!readOnlyFile(file, again)) {
+      opened = std::move(again);
+      err.reset();
+    }
   }
   if (err) {
     logError("store: cannot use data directory '" + dir + "': " + err->reason +

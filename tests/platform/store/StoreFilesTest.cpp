@@ -264,6 +264,14 @@ const HostileFile kHostileFiles[] = {
        EXPECT_EQ(::chmod(dirOf(file).c_str(), 0555), 0);
        return nullptr;
      }},
+    {"FolderReadOnly", Outcome::ReadOnly, kGood,
+     [](const std::string& file) -> Held {
+       goodStore(file);
+       // The file may be written, but no -wal or -shm file can join it.
+       EXPECT_EQ(::chmod(file.c_str(), 0666), 0);
+       EXPECT_EQ(::chmod(dirOf(file).c_str(), 0555), 0);
+       return nullptr;
+     }},
     {"LockedPastTheTimeout",
      Outcome::InMemory,
      {},
