@@ -67,6 +67,10 @@ const Place kPlaces[] = {
      ""},
 };
 
+void PrintTo(const Place& p, std::ostream* os) {
+  *os << p.name;
+}
+
 class PrivateFilePlace : public ::testing::TestWithParam<Place> {};
 INSTANTIATE_TEST_SUITE_P(Cases, PrivateFilePlace, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return info.param.name; });

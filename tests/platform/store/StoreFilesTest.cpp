@@ -317,6 +317,10 @@ const HostileFile kHostileFiles[] = {
      }},
 };
 
+void PrintTo(const HostileFile& f, std::ostream* os) {
+  *os << f.name;
+}
+
 class StoreHostileFileTest : public ::testing::TestWithParam<HostileFile> {};
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoreHostileFileTest, ::testing::ValuesIn(kHostileFiles),
