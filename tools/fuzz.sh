@@ -7,8 +7,10 @@
 #                                    programs of the tree BUILD (default
 #                                    build/asan-ubsan); one "-- fuzz_X: N s"
 #                                    line each
-#   tools/fuzz.sh [SECONDS] [JOBS]   libFuzzer (clang, ASan+UBSan) runs of every
-#                                    target, SECONDS each (default 600), JOBS at
+#   tools/fuzz.sh [SECONDS] [JOBS] [TARGET...]
+#                                    libFuzzer (clang, ASan+UBSan) runs of every
+#                                    target (or those named), SECONDS each
+#                                    (default 600), JOBS at
 #                                    a time (default 4), under nice; new inputs
 #                                    in build/fuzz/work/<target>, crashes in
 #                                    build/fuzz/findings/<target>
@@ -23,6 +25,7 @@ cd "$(dirname "$0")/.."
 if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}
 
 targets_of() { tr ';' ' ' <"$1/fuzz/targets.txt"; }
 
@@ -40,6 +43,7 @@ fi
 
 seconds=${1:-600}
 jobs=${2:-4}
+only="${*:3}"
 if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
   clang++ -x c++ -fsanitize=fuzzer - -o /tmp/ud-fuzz-probe.$$ 2>/dev/null; then
   rm -f /tmp/ud-fuzz-probe.$$
@@ -79,7 +83,11 @@ fi
 
 export -f run
 export build seconds
-targets_of "$build" | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} bash -c 'run {}'
-found=$(find "$build/findings" -mindepth 2 -type f 2>/dev/null | wc -l)
+chosen=${only:-$(targets_of "$build")}
+echo "$chosen" | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} bash -c 'run {}'
+found=0
+for t in $chosen; do
+  found=$((found + $(find "$build/findings/${t#fuzz_}" -type f 2>/dev/null | wc -l)))
+done
 echo "== fuzzing done: $found finding(s)"
 [ "$found" -eq 0 ]
