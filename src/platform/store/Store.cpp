@@ -219,11 +219,12 @@ sqlite3* openDb(const std::string& name, int flags, DbPtr& out, int& rc) {
 
 // A file we may read but not write: its values are read once and the file
 // is closed again, left exactly as it is.
-std::optional<OpenError> readOnlyFile(const std::string& file, Opened& out) {
+std::optional<OpenError> readOnlyFile(const std::string& file, int busyTimeoutMs, Opened& out) {
   out.readOnly = true;
   DbPtr db;
   int rc;
   openDb(file, SQLITE_OPEN_READONLY, db, rc);
+  if (db) sqlite3_busy_timeout(db.get(), busyTimeoutMs);
   std::optional<OpenError> err =
       rc == SQLITE_OK ? readStore(db.get(), false, out) : sqliteError(db.get(), rc);
   // In WAL mode a reader needs the -shm file; where it cannot be made (the
@@ -254,7 +255,7 @@ std::optional<OpenError> openFile(const std::string& file, int busyTimeoutMs, Op
     fd = openPrivateFile(file, O_RDONLY, why, &err);
     if (fd >= 0) {
       ::close(fd);
-      return readOnlyFile(file, out);
+      return readOnlyFile(file, busyTimeoutMs, out);
     }
   }
   if (fd < 0) {
@@ -416,7 +417,7 @@ std::unique_ptr<Store> Store::open(const std::string& dir, int busyTimeoutMs) {
   if (err && !err->corrupt && !isLockCode(err->code) && !opened.readOnly && !isSymlink(file) &&
       exists(file)) {
     Opened again;
-    if (!readOnlyFile(file, again)) {
+    if (!readOnlyFile(file, busyTimeoutMs, again)) {
       opened = std::move(again);
       err.reset();
     }
