@@ -197,15 +197,12 @@ void rasterize(const Icon& icon, Pixels& out) {
 // is looked at first.
 constexpr std::int64_t kMaxSpriteSide = 4096;
 
-// Width and height from a BMP header (both header forms SDL reads); false
-// when the file is too short to have one.
-bool bmpSize(const std::string& path, std::int64_t& width, std::int64_t& height) {
+// Width and height from a BMP header (both header forms SDL reads); -1 when
+// the file is too short to hold one (26 bytes is the smallest BMP).
+void bmpSize(std::FILE* f, std::int64_t& width, std::int64_t& height) {
   std::uint8_t h[26] = {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  const std::size_t got = std::fread(h, 1, sizeof h, f);
-  std::fclose(f);
-  if (got < 26) return false;
+  width = height = -1;
+  if (std::fread(h, 1, sizeof h, f) < sizeof h) return;
   auto le = [&](int at, int bytes) {
     std::uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | h[at + i];
@@ -220,16 +217,23 @@ bool bmpSize(const std::string& path, std::int64_t& width, std::int64_t& height)
   }
   width = width < 0 ? -width : width;
   height = height < 0 ? -height : height;
-  return true;
 }
 
 bool loadBmp(const std::string& path, Pixels& out, std::string& error) {
-  std::int64_t width = 0, height = 0;
-  if (bmpSize(path, width, height) && (width > kMaxSpriteSide || height > kMaxSpriteSide)) {
-    error = path + ": " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels is larger than a sprite may be (" + std::to_string(kMaxSpriteSide) +
-            " a side)";
-    return false;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::int64_t width, height;
+    bmpSize(f, width, height);
+    std::fclose(f);
+    if (width < 0) {
+      error = path + ": too short to be a BMP picture";
+      return false;
+    }
+    if (width > kMaxSpriteSide || height > kMaxSpriteSide) {
+      error = path + ": " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels is larger than a sprite may be (" + std::to_string(kMaxSpriteSide) +
+              " a side)";
+      return false;
+    }
   }
   SDL_Surface* raw = SDL_LoadBMP(path.c_str());
   if (!raw) {
