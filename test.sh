@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds Updraft and runs every test: unit and scenario tests (release), the
-# unit tests again under ASan+UBSan, the threaded tests under TSan, and the
-# desktop window test under Xvfb.
+# Builds Updraft and runs every test: unit and scenario tests (release), a
+# short kill-during-save run, the unit tests again under ASan+UBSan with a
+# smoke run of every fuzz target, the threaded tests under TSan, and the
+# desktop window test under Xvfb. Long runs: tools/fuzz.sh, tools/killtest.sh,
+# tools/soak.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh all
@@ -17,6 +19,10 @@ took "release build"
 ctest --test-dir build/release --output-on-failure -j "$jobs" -LE desktop
 took "release tests"
 
+echo "== the store under SIGKILL: 30 kills of a save loop"
+tools/killtest.sh 30
+took "killtest"
+
 if [ -x build/release/updraft ] && build/release/updraft --help | grep -q -- '--screenshot'; then
   echo "== desktop window under Xvfb"
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
@@ -31,6 +37,12 @@ took "asan-ubsan build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L unit
 took "asan-ubsan tests"
+
+echo "== fuzz targets (ASan+UBSan): each over its seed corpus and 300 mutations"
+cmake --build --preset asan-ubsan --target fuzz_targets
+took "fuzz build"
+tools/fuzz.sh smoke build/asan-ubsan 300
+phase_start=$SECONDS
 
 echo "== tsan: the threaded services (store, threads, ads SDK, analytics)"
 cmake --preset tsan >/dev/null

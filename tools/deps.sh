@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Updraft needs, when they are missing.
-# Usage: tools/deps.sh [build|desktop|all]   (default: all)
+# Usage: tools/deps.sh [build|desktop|fuzz|all]   (default: all; fuzz: clang's
+# libFuzzer for tools/fuzz.sh, which is not part of all)
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config clang-format nlohmann-json3-dev libglm-dev
-  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev)
 desktop_pkgs=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libepoxy-dev
   fonts-dejavu-core xvfb xauth xdotool)
 
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;
+  fuzz) want=(clang) ;;
   desktop) want=("${desktop_pkgs[@]}") ;;
   *) want=("${build_pkgs[@]}" "${desktop_pkgs[@]}") ;;
 esac

@@ -2,7 +2,12 @@
 // built in code, the built-in sprites and the key names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +131,39 @@ TEST(Sprites, ShapesAndUnknownNames) {
   Pixels p;
   std::string error;
   EXPECT_FALSE(loadSprite("/nonexistent", "no_such_sprite", p, error));
+}
+
+// Damaged headers that would have SDL allocate gigabytes are refused from
+// the header, before any memory is spent: 5 x 134 million pixels, and an
+// OS/2 header one byte short claiming 65519 x 65535.
+TEST(Sprites, PictureLargerThanASpriteIsRefused) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("ud-sprites-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "images");
+  struct Case {
+    std::string bytes;
+    const char* error;
+  };
+  auto le = [](std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xff));
+  };
+  std::string tall = "BM";
+  le(tall, 70, 4), le(tall, 0, 4), le(tall, 54, 4);  // file header
+  le(tall, 40, 4), le(tall, 5, 4), le(tall, 0x08000003, 4), le(tall, 1, 2), le(tall, 24, 2);
+  tall.resize(70, '\0');
+  const char shortOs2[] = "BM\\\0\0(\0A\0\3\0\0l\0\14\0\0\0\357\377\377\377\1\2\1";
+  const Case cases[] = {
+      {tall, "5 x 134217731 pixels is larger than a sprite may be (4096 a side)"},
+      {std::string(shortOs2, sizeof shortOs2 - 1), "too short to be a BMP picture"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "images/big.bmp", std::ios::binary) << c.bytes;
+    Pixels p;
+    std::string error;
+    EXPECT_FALSE(loadSprite(dir.string(), "big", p, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Keys, EngineNames) {

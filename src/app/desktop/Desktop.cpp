@@ -33,6 +33,7 @@
 #include "app/driver/Args.h"
 #include "app/driver/Driver.h"
 #include "app/driver/FrameHooks.h"
+#include "app/driver/OutputPaths.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/widgets/WidgetSystem.h"
@@ -556,6 +557,12 @@ int desktopMain(int argc, char** argv) {
   }
 
   WindowFrontEnd window = [&](const DriverOptions& o, const std::string& script) -> int {
+    if (std::string clash =
+            checkOutputPath("--screenshot", wopt.screenshot, guardedFiles(o.dataDir, o.scriptPath));
+        !clash.empty()) {
+      std::cerr << "updraft: " << clash << "\n";
+      return kExitUsage;
+    }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

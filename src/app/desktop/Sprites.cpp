@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -190,7 +192,49 @@ void rasterize(const Icon& icon, Pixels& out) {
     }
 }
 
+// The largest picture side a sprite may have. SDL reads whatever size a
+// header claims, so a few damaged bytes could ask for gigabytes: the header
+// is looked at first.
+constexpr std::int64_t kMaxSpriteSide = 4096;
+
+// Width and height from a BMP header (both header forms SDL reads); -1 when
+// the file is too short to hold one (26 bytes is the smallest BMP).
+void bmpSize(std::FILE* f, std::int64_t& width, std::int64_t& height) {
+  std::uint8_t h[26] = {};
+  width = height = -1;
+  if (std::fread(h, 1, sizeof h, f) < sizeof h) return;
+  auto le = [&](int at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | h[at + i];
+    return v;
+  };
+  if (le(14, 4) == 12) {  // the old OS/2 header: 16-bit sides
+    width = le(18, 2);
+    height = le(20, 2);
+  } else {
+    width = static_cast<std::int32_t>(le(18, 4));
+    height = static_cast<std::int32_t>(le(22, 4));  // negative: rows from the top
+  }
+  width = width < 0 ? -width : width;
+  height = height < 0 ? -height : height;
+}
+
 bool loadBmp(const std::string& path, Pixels& out, std::string& error) {
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::int64_t width, height;
+    bmpSize(f, width, height);
+    std::fclose(f);
+    if (width < 0) {
+      error = path + ": too short to be a BMP picture";
+      return false;
+    }
+    if (width > kMaxSpriteSide || height > kMaxSpriteSide) {
+      error = path + ": " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels is larger than a sprite may be (" + std::to_string(kMaxSpriteSide) +
+              " a side)";
+      return false;
+    }
+  }
   SDL_Surface* raw = SDL_LoadBMP(path.c_str());
   if (!raw) {
     error = path + ": " + SDL_GetError();
@@ -204,11 +248,11 @@ bool loadBmp(const std::string& path, Pixels& out, std::string& error) {
   }
   out.width = s->w;
   out.height = s->h;
-  out.rgba.resize(static_cast<std::size_t>(s->w * s->h * 4));
+  out.rgba.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4);
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y)
     std::copy_n(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch, s->w * 4,
-                out.rgba.data() + static_cast<std::size_t>(y * s->w * 4));
+                out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) * 4);
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);
   return true;

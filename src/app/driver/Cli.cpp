@@ -7,6 +7,7 @@
 
 #include "app/driver/Args.h"
 #include "app/driver/Driver.h"
+#include "app/driver/OutputPaths.h"
 #include "app/driver/SandboxComponents.h"
 #include "platform/ads/Sdk.h"
 #include "platform/analytics/SimulatedAnalytics.h"
@@ -59,7 +60,8 @@ Options:
 
 Exit: 0 the script ran and every expect held (or the game quit); 1 an expect
 failed (the trace says which); 2 a usage or script error (the message names
-the line).
+the line); 3 the final save failed, so the run's progress is lost (the log
+and the trace say why).
 
 Script: one command a line; lines starting with # are comments. TEXT and NAME
 run to the end of the line, or stand in double quotes (JSON string rules) to
@@ -237,6 +239,19 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
     return checkAllScenes(o.assetsDir) == 0 ? kExitOk : 1;
   }
 
+  if (o.dataDir.empty()) o.dataDir = defaultDataDir();
+  // Checked before anything is read or written; --record and --trace may
+  // not name one file either.
+  std::vector<GuardedFile> guarded = guardedFiles(o.dataDir, scriptPath);
+  std::string clash = checkOutputPath("--trace", o.tracePath, guarded);
+  if (clash.empty() && !o.tracePath.empty() && o.tracePath != "-")
+    guarded.push_back({o.tracePath, "the trace"});
+  if (clash.empty()) clash = checkOutputPath("--record", o.recordPath, guarded);
+  if (!clash.empty()) {
+    err << "updraft: " << clash << "\n";
+    return kExitUsage;
+  }
+
   std::string script = kDemoScript;
   if (!scriptPath.empty()) {
     bool ok;
@@ -244,7 +259,7 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
       o.scriptName = "stdin";
       ok = readAll(std::cin, script);
     } else {
-      o.scriptName = scriptPath;
+      o.scriptName = o.scriptPath = scriptPath;
       std::ifstream in(scriptPath, std::ios::binary);
       ok = in && readAll(in, script);
     }
@@ -253,7 +268,6 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
       return kExitUsage;
     }
   }
-  if (o.dataDir.empty()) o.dataDir = defaultDataDir();
 
   if (!headless) {
     if (window) return window(o, script);

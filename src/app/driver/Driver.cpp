@@ -276,7 +276,7 @@ struct Driver::Session {
         ::mkdir(dir.c_str(), 0700);
       }
       fileSink = addFileSink((std::filesystem::path(o.dataDir) / "updraft.log").string());
-      store = Store::open(o.dataDir);
+      store = Store::open(o.dataDir, o.storeBusyTimeoutMs);
     }
     store->setObserver([this](std::string_view key, std::optional<std::int32_t> value) {
       if (value)
@@ -1044,6 +1044,12 @@ int Driver::run(std::string_view scriptText) {
       }
     }
     s.stopSdks();
+    // The final save, while the log file and the trace still listen: a
+    // failure is written to both and is the run's outcome.
+    if (s.store && !s.store->close() && code == kExitOk) {
+      error_ = "the final save failed: this run's progress is lost (the log says why)";
+      code = kExitSaveFailed;
+    }
     s.record({{"kind", "end"}, {"exit", code}});
     s.trace.flush();
     if (options_.keepRecords) records_ = s.trace.records();

@@ -7,7 +7,8 @@
 //   o.keepRecords = true;
 //   ud::Driver driver(o);
 //   int code = driver.run("click Canvas/btnClick\nframes 1\nexpect log clicked\n");
-//   // code: 0 every expect held, 1 an expect failed, 2 a usage or script error
+//   // code: 0 every expect held, 1 an expect failed, 2 a usage or script error,
+//   // 3 the final save failed
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,14 @@
 #include <vector>
 
 #include "app/driver/FrameHooks.h"
+#include "platform/store/Store.h"
 
 namespace ud {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitExpectFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitSaveFailed = 3;  // the store's final save failed: progress lost
 
 struct DriverOptions {
   std::string scene;      // "" : the first scene, named by assets/scenes/order.json
@@ -36,6 +39,7 @@ struct DriverOptions {
   std::string tracePath;              // "" : none, "-" : stdout, else a file
   bool keepRecords = false;           // keep every trace record for records()
   std::string scriptName = "script";  // names the script in messages
+  std::string scriptPath;             // the script's file ("": none, or stdin)
   FrameHooks* hooks = nullptr;        // a front end that shows the run (not owned)
   // The simulated ads SDK's network (fill, nofill, slow or flaky) and the
   // simulated analytics SDK's dependency check (ok or missing). Without a
@@ -46,6 +50,8 @@ struct DriverOptions {
   // "" : no recording; else the run's input is written to this file as a
   // script that replays it (app/driver/Recorder.h).
   std::string recordPath;
+  // How long a save waits for another process's lock on the store.
+  int storeBusyTimeoutMs = Store::kBusyTimeoutMs;
 };
 
 class Driver {

@@ -10,6 +10,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/log/PrivateFile.h"
 #include "platform/threads/Threads.h"
 
 namespace ud {
@@ -90,10 +91,11 @@ void SimulatedAnalytics::traceLocked(const nlohmann::json& record) {
 void SimulatedAnalytics::appendLocked(const std::string& line) {
   if (path_.empty() || fileFailed_) return;
   if (fd_ < 0) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    std::string why;
+    fd_ = openPrivateFile(path_, O_WRONLY | O_CREAT | O_APPEND, why);
     if (fd_ < 0) {
       fileFailed_ = true;  // said once; events are still traced
-      logError("analytics: cannot write events to '" + path_ + "': " + std::strerror(errno));
+      logError("analytics: cannot write events to '" + path_ + "': " + why);
       return;
     }
   }

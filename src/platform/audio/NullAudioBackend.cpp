@@ -2,6 +2,12 @@
 
 namespace ud {
 
+void NullAudioBackend::record(Call call) {
+  if (calls_.size() == kKeptCalls) calls_.pop_front();
+  calls_.push_back(std::move(call));
+  ++callCount_;
+}
+
 VoiceId NullAudioBackend::play(const std::string& clip, bool loop, float volume, float pitch) {
   VoiceId id = nextVoice_++;
   if (nextVoice_ == kNoVoice) ++nextVoice_;  // wrapped after four billion sounds
@@ -9,29 +15,29 @@ VoiceId NullAudioBackend::play(const std::string& clip, bool loop, float volume,
   Voice v{clip,  loop, volume,
           pitch, 0.0,  length != clipSeconds_.end() ? length->second : kDefaultClipSeconds};
   voices_[id] = v;
-  calls_.push_back({CallKind::Play, id, clip, loop, volume, false, pitch});
+  record({CallKind::Play, id, clip, loop, volume, false, pitch});
   return id;
 }
 
 void NullAudioBackend::stop(VoiceId voice) {
-  calls_.push_back({CallKind::Stop, voice, {}, false, 0.0f, false});
+  record({CallKind::Stop, voice, {}, false, 0.0f, false});
   voices_.erase(voice);
 }
 
 void NullAudioBackend::setVolume(VoiceId voice, float volume) {
-  calls_.push_back({CallKind::Volume, voice, {}, false, volume, false});
+  record({CallKind::Volume, voice, {}, false, volume, false});
   auto it = voices_.find(voice);
   if (it != voices_.end()) it->second.volume = volume;
 }
 
 void NullAudioBackend::setPitch(VoiceId voice, float pitch) {
-  calls_.push_back({CallKind::Pitch, voice, {}, false, 0.0f, false, pitch});
+  record({CallKind::Pitch, voice, {}, false, 0.0f, false, pitch});
   auto it = voices_.find(voice);
   if (it != voices_.end()) it->second.pitch = pitch;
 }
 
 void NullAudioBackend::setPaused(bool paused) {
-  calls_.push_back({CallKind::Pause, kNoVoice, {}, false, 0.0f, paused});
+  record({CallKind::Pause, kNoVoice, {}, false, 0.0f, paused});
   paused_ = paused;
 }
 

@@ -1,6 +1,7 @@
-// A backend that makes no sound: it records every call (so tests and the
-// headless driver can see what the game asked for) and keeps voices
-// "playing" for as long as their clip would last.
+// A backend that makes no sound: it keeps the most recent calls (so tests
+// can see what the game asked for) and keeps voices "playing" for as long as
+// their clip would last. Only the last kKeptCalls calls are kept, and a count
+// of all of them, so a long headless run does not grow with every sound.
 //
 // Clip lengths come from an optional table; a clip not in it lasts
 // kDefaultClipSeconds when played once. A looping voice never ends by
@@ -11,9 +12,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/audio/AudioBackend.h"
 
@@ -22,6 +23,7 @@ namespace ud {
 class NullAudioBackend : public AudioBackend {
  public:
   static constexpr double kDefaultClipSeconds = 1.0;
+  static constexpr std::size_t kKeptCalls = 1024;
 
   enum class CallKind { Play, Stop, Volume, Pitch, Pause };
   struct Call {
@@ -56,8 +58,14 @@ class NullAudioBackend : public AudioBackend {
   void update(double elapsedSeconds) override;
 
   // --- for tests and the headless driver ---
-  const std::vector<Call>& calls() const { return calls_; }
-  void clearCalls() { calls_.clear(); }
+  // The most recent calls, oldest first (at most kKeptCalls).
+  const std::deque<Call>& calls() const { return calls_; }
+  // Every call since the start (or the last clearCalls), kept or not.
+  std::size_t callCount() const { return callCount_; }
+  void clearCalls() {
+    calls_.clear();
+    callCount_ = 0;
+  }
   // The voice while it plays, else nullptr.
   const Voice* voice(VoiceId id) const;
   std::size_t playingCount() const { return voices_.size(); }
@@ -66,7 +74,10 @@ class NullAudioBackend : public AudioBackend {
  private:
   std::map<std::string, double> clipSeconds_;
   std::map<VoiceId, Voice> voices_;
-  std::vector<Call> calls_;
+  std::deque<Call> calls_;
+  std::size_t callCount_ = 0;
+
+  void record(Call call);
   VoiceId nextVoice_ = 1;
   bool paused_ = false;
 };

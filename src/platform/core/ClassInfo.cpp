@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/AssetName.h"
+
 namespace ud {
 
 void throwFieldError(std::string message) {
@@ -109,15 +111,29 @@ Json Codec<ObjectRef>::write(const ObjectRef& v) {
   return writeObjectPath(v.get());
 }
 
+// An asset name read from a scene or a script: "" (none) or a valid name.
+static void readAssetName(std::string& v, const Json& j, FieldContext& ctx, const char* what) {
+  std::string name;
+  Codec<std::string>::read(name, j, ctx);
+  if (!name.empty())
+    if (std::string problem = assetNameProblem(name); !problem.empty())
+      throwFieldError(std::string("bad ") + what + " name '" + name + "': " + problem);
+  v = std::move(name);
+}
+
+void Codec<SpriteName>::read(SpriteName& v, const Json& j, FieldContext& ctx) {
+  readAssetName(v.name, j, ctx, "sprite");
+}
+
 void Codec<ClipName>::read(ClipName& v, const Json& j, FieldContext& ctx) {
-  Codec<std::string>::read(v.name, j, ctx);
+  readAssetName(v.name, j, ctx, "clip");
   if (v.name.empty()) return;
   if (std::string shown = ctx.missingClip(v.name); !shown.empty())
     throwFieldError("no sound file " + shown);
 }
 
 void Codec<TemplateName>::read(TemplateName& v, const Json& j, FieldContext& ctx) {
-  Codec<std::string>::read(v.name, j, ctx);
+  readAssetName(v.name, j, ctx, "template");
   if (!v.name.empty() && !ctx.templateExists(v.name))
     throwFieldError("no template named '" + v.name + "'");
 }

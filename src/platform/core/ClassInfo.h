@@ -164,9 +164,7 @@ struct Codec<Ref<T>> {
 
 template <>
 struct Codec<SpriteName> {
-  static void read(SpriteName& v, const Json& j, FieldContext& ctx) {
-    Codec<std::string>::read(v.name, j, ctx);
-  }
+  static void read(SpriteName& v, const Json& j, FieldContext& ctx);  // checks the name
   static Json write(const SpriteName& v) { return v.name; }
 };
 template <>

@@ -765,7 +765,11 @@ bool Engine::openUrl(std::string_view url) {
   bool clean = std::none_of(url.begin(), url.end(), [](char ch) {
     return static_cast<unsigned char>(ch) < 0x21 || ch == 0x7f;
   });
-  if (!schemeOk || !clean || url.size() <= colon + 1) {
+  // "scheme://host...": an address without a host ("http:x", "https:\\x")
+  // is one a system opener may read in surprising ways.
+  std::string_view rest = schemeOk ? url.substr(colon + 1) : std::string_view();
+  bool hasHost = rest.starts_with("//") && rest.size() > 2 && rest.find_first_of("/?#\\", 2) != 2;
+  if (!schemeOk || !clean || !hasHost || rest.find('\\') != std::string_view::npos) {
     logError("refused to open '" + std::string(url) +
              "': only http, https and market addresses open");
     return false;

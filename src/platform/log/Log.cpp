@@ -6,12 +6,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/log/PrivateFile.h"
 
 namespace ud {
 namespace {
@@ -143,10 +144,10 @@ void removeLogSink(LogSinkId id) {
 }
 
 LogSinkId addFileSink(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  std::string why;
+  const int fd = openPrivateFile(path, O_WRONLY | O_CREAT | O_APPEND, why);
   if (fd < 0) {
-    const int err = errno;
-    logError("log: cannot open log file " + path + ": " + std::strerror(err));
+    logError("log: cannot open log file " + path + ": " + why);
     return kNoLogSink;
   }
   auto file = std::make_shared<LogFile>(fd);

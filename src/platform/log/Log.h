@@ -40,9 +40,10 @@ void removeLogSink(LogSinkId id);
 // saying which file and why is written to the error log).
 inline constexpr LogSinkId kNoLogSink = -1;
 
-// Appends every line, formatted by formatLogLine, to the file at `path`. A
-// file created here gets owner-only permissions (0600). Remove it like any
-// sink; removing it closes the file.
+// Appends every line, formatted by formatLogLine, to the file at `path`. The
+// file is owner-only (0600), an existing one brought to it; a symbolic link
+// or anything but a regular file is refused (PrivateFile.h). Remove it like
+// any sink; removing it closes the file.
 LogSinkId addFileSink(const std::string& path);
 
 // The plain one-line form used for stderr and log files:

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/AssetName.h"
 #include "platform/scenefile/Platform.h"
 
 namespace ud {
@@ -135,12 +137,6 @@ class DocumentCache {
   std::unordered_map<std::string, DocPtr> docs_;
 };
 
-// A scene or template name is one file name, without a folder.
-bool validName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string_view::npos;
-}
-
 // --- the expanded object tree ----------------------------------------------
 
 struct FieldValue {
@@ -168,6 +164,7 @@ struct NodeSpec {
   Vec3 rotation{0.0f};
   Vec3 scale{1.0f};
   int parent = -1;
+  int depth = 0;  // levels below the tree's root level
   std::vector<int> children;
   std::vector<ComponentSpec> components;
 };
@@ -175,6 +172,7 @@ struct NodeSpec {
 struct Tree {
   std::vector<NodeSpec> nodes;
   std::vector<int> roots;
+  int height = 0;            // levels of objects, the roots' included
   std::vector<DocPtr> docs;  // keep every value the nodes point at alive
 
   void keep(const DocPtr& d) {
@@ -236,6 +234,7 @@ void setField(ComponentSpec& c, std::uint32_t field, const Json& value, int scop
 
 struct SceneFiles::Impl {
   std::string assetsDir;
+  SceneLimits limits;
   std::string shownDir;  // the assets folder's own name, as messages show it
   DocumentCache cache;
   std::unordered_map<std::string, const ClassInfo*> classes;
@@ -264,13 +263,13 @@ struct SceneFiles::Impl {
 
   bool templateExists(std::string_view name) const {
     struct ::stat st {};
-    return validName(name) && ::stat(pathOf("templates", name).c_str(), &st) == 0 &&
+    return validAssetName(name) && ::stat(pathOf("templates", name).c_str(), &st) == 0 &&
            S_ISREG(st.st_mode);
   }
 
   // A clip is sounds/NAME.wav (the desktop also plays NAME.ogg).
   bool soundExists(std::string_view name) const {
-    if (!validName(name)) return false;
+    if (!validAssetName(name)) return false;
     for (const char* ext : {".wav", ".ogg"}) {
       struct ::stat st {};
       const fs::path p = fs::path(assetsDir) / "sounds" / (std::string(name) + ext);
@@ -364,7 +363,8 @@ class Expander {
 
   Tree scene(const std::string& name) {
     std::string shown = files_.shown("scenes", name);
-    if (!validName(name)) throw LoadError{"bad scene name '" + name + "'"};
+    if (std::string why = assetNameProblem(name); !why.empty())
+      throw LoadError{"bad scene name '" + name + "': " + why};
     std::string error;
     DocumentCache::Miss miss;
     DocPtr doc = files_.cache.get(files_.pathOf("scenes", name), shown, error, miss);
@@ -409,7 +409,8 @@ class Expander {
       }
       return it->second->tree;
     }
-    if (!validName(name)) throw LoadError{where() + ": bad template name '" + name + "'"};
+    if (std::string why = assetNameProblem(name); !why.empty())
+      throw LoadError{where() + ": bad template name '" + name + "': " + why};
     std::string error;
     DocumentCache::Miss miss;
     DocPtr doc = files_.cache.get(files_.pathOf("templates", name), files_.shown("templates", name),
@@ -526,6 +527,34 @@ class Expander {
     return node;
   }
 
+  // The limits are checked before an object (or a template's tree) is
+  // added, so a file that nests too deep or multiplies templates into
+  // millions of objects is refused before the memory or the stack is spent.
+  [[noreturn]] void overLimit(const Document& doc, const std::string& object,
+                              const std::string& what) {
+    fail(doc, object, what);
+  }
+  void checkRoom(const Tree& t, int parent, const Tree* adding, const Document& doc,
+                 const std::function<std::string()>& label) {
+    const SceneLimits& limits = files_.limits;
+    const int depth = (parent >= 0 ? t.nodes[parent].depth + 1 : 0) + (adding ? adding->height : 1);
+    if (depth > limits.maxDepth || nesting_ > limits.maxDepth)
+      overLimit(
+          doc, label(),
+          "objects nest deeper than the limit of " + std::to_string(limits.maxDepth) + " levels");
+    const std::size_t count = t.nodes.size() + (adding ? adding->nodes.size() : 1);
+    if (count > limits.maxObjects)
+      overLimit(doc, label(),
+                "the file expands to more than the limit of " + std::to_string(limits.maxObjects) +
+                    " objects");
+  }
+  // One level of addObject on the stack while it lives.
+  struct Nesting {
+    int& n;
+    explicit Nesting(int& count) : n(count) { ++n; }
+    ~Nesting() { --n; }
+  };
+
   // Appends the object `j` under `parent`; "./" paths in its own fields start
   // at `scope`. `defaultName` is set for a template file's root.
   int addObject(Tree& t, const Json& j, int parent, int scope, const Document& doc,
@@ -535,6 +564,7 @@ class Expander {
     };
     if (!j.is_object())
       fail(doc, unnamed(), std::string("expected an object, got ") + jsonTypeName(j));
+    const Nesting nesting(nesting_);
     const Keys keys = sortKeys(j);
     if (keys[Key::Template]) return addInstance(t, keys, parent, doc, index, defaultName);
 
@@ -545,8 +575,12 @@ class Expander {
       if (!name) fail(doc, unnamed(), why);
     }
     if (!name) fail(doc, unnamed(), "missing \"name\"");
+    checkRoom(t, parent, nullptr, doc, [&] { return childLabel(t, parent, *name); });
     int node = static_cast<int>(t.nodes.size());
-    t.nodes.emplace_back().name = *name;
+    NodeSpec& made = t.nodes.emplace_back();
+    made.name = *name;
+    made.depth = parent >= 0 ? t.nodes[parent].depth + 1 : 0;
+    t.height = std::max(t.height, made.depth + 1);
     link(t, node, parent);
     if (keys.unknown) fail(doc, t, node, "unknown key '" + *keys.unknown + "'");
     if (keys[Key::Overrides]) fail(doc, t, node, "'overrides' belongs to template instances");
@@ -607,8 +641,12 @@ class Expander {
   // Copies a template's tree under `parent`; returns the instance's root.
   int graft(Tree& t, const Tree& proto, int parent) {
     const int offset = static_cast<int>(t.nodes.size());
+    const int below = parent >= 0 ? t.nodes[parent].depth + 1 : 0;
+    t.height = std::max(t.height, below + proto.height);
+    t.nodes.reserve(t.nodes.size() + proto.nodes.size());
     for (const NodeSpec& n : proto.nodes) {
       NodeSpec& c = t.nodes.emplace_back(n);
+      c.depth += below;
       if (c.parent >= 0) c.parent += offset;
       for (int& ch : c.children) ch += offset;
       for (auto& comp : c.components)
@@ -641,8 +679,10 @@ class Expander {
       if (!name) fail(doc, label(), why);
     }
     const std::string& templateName = tv.get_ref<const std::string&>();
+    if (nesting_ > files_.limits.maxDepth) checkRoom(t, parent, nullptr, doc, label);
     const Tree& proto =
         prototype(templateName, [&] { return doc.file + ": object '" + label() + "'"; });
+    checkRoom(t, parent, &proto, doc, label);
     const int root = graft(t, proto, parent);
     if (name) t.nodes[root].name = *name;
     if (keys.unknown) fail(doc, t, root, "unknown key '" + *keys.unknown + "'");
@@ -702,6 +742,7 @@ class Expander {
   SceneFiles::Impl& files_;
   std::unordered_map<std::string, std::unique_ptr<Proto>> protos_;
   std::vector<std::string> stack_;
+  int nesting_ = 0;  // addObject calls on the stack, through templates too
 };
 
 // --- building engine objects from a tree -------------------------------------
@@ -917,6 +958,14 @@ SceneFiles::~SceneFiles() = default;
 
 const std::string& SceneFiles::assetsDir() const {
   return impl_->assetsDir;
+}
+
+void SceneFiles::setLimits(const SceneLimits& limits) {
+  impl_->limits = limits;
+}
+
+const SceneLimits& SceneFiles::limits() const {
+  return impl_->limits;
 }
 
 void SceneFiles::clearCache() {

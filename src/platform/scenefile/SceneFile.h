@@ -10,6 +10,7 @@
 // the running scene as it was.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@
 #include "platform/core/Engine.h"
 
 namespace ud {
+
+// How big a scene or template may grow once its templates are expanded. A
+// file past either limit is refused with an error naming the file, the
+// object and the limit, before the objects are made.
+struct SceneLimits {
+  int maxDepth = 256;                // levels of objects, a root being the first
+  std::size_t maxObjects = 200'000;  // objects in one scene or template
+};
 
 class SceneFiles {
  public:
@@ -49,6 +58,9 @@ class SceneFiles {
   // outside it (those are checked with each scene that uses it).
   std::string checkScene(Engine& engine, const std::string& name);
   std::string checkTemplate(Engine& engine, const std::string& name);
+
+  void setLimits(const SceneLimits& limits);
+  const SceneLimits& limits() const;
 
   // Parsed files are kept and reused until their modification time or size
   // changes; this forgets them all (benchmarks of a cold load use it).

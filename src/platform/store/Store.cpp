@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <limits>
@@ -15,12 +16,16 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/log/PrivateFile.h"
 
 namespace ud {
 namespace {
 
 constexpr const char* kFileName = "prefs.sqlite3";
 constexpr const char* kSuffixes[] = {"", "-wal", "-shm"};
+// Every file SQLite may open beside the database (the journal only if some
+// other program switched the file out of WAL mode).
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
 std::string errnoText(int err) {
   return std::generic_category().message(err);
@@ -43,15 +48,17 @@ struct Connection {
 };
 
 // Why opening failed. A corrupt file is moved aside and replaced; anything
-// else (the disk, the directory, a lock) leaves the file alone.
+// else (the disk, the directory, a lock, a link) leaves the file alone.
 struct OpenError {
   bool corrupt = false;
   std::string reason;
+  int code = 0;  // SQLite's result code, where SQLite said it
 };
 
 struct Opened {
   Connection conn;
   std::map<std::string, std::int32_t, std::less<>> values;
+  bool readOnly = false;  // read, and closed again: nothing can be saved
 };
 
 // SQLite result codes that say the file's content is bad, not the disk.
@@ -61,7 +68,12 @@ bool isCorruptCode(int rc) {
 }
 
 OpenError sqliteError(sqlite3* db, int rc) {
-  return {isCorruptCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+  return {isCorruptCode(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc};
+}
+
+// Another connection holds a lock: waiting is the only answer.
+bool isLockCode(int rc) {
+  return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
 // Creates `dir` and any missing parents (0700 for each one made here).
@@ -151,59 +163,136 @@ std::optional<OpenError> loadValues(sqlite3* db, Opened& out) {
   return std::nullopt;
 }
 
+// "file:" URI of a path, for opening a read-only file as immutable.
+std::string fileUri(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char ch : path) {
+    if (std::isalnum(ch) || ch == '/' || ch == '.' || ch == '-' || ch == '_') {
+      uri += static_cast<char>(ch);
+    } else {
+      uri += '%';
+      uri += hex[ch >> 4];
+      uri += hex[ch & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+off_t fileSize(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+// The checks and the read every open makes. `writable` adds the table if
+// it is missing; a read-only file without one simply holds no values.
+std::optional<OpenError> readStore(sqlite3* db, bool writable, Opened& out) {
+  // The first statement reads the header: a file that is not a database
+  // fails here.
+  if (writable) {
+    if (auto err = exec(db, "PRAGMA journal_mode=WAL")) return err;
+    if (auto err = exec(db, "PRAGMA synchronous=NORMAL")) return err;
+  }
+  if (auto err = checkIntegrity(db)) return err;
+  if (writable) {
+    if (auto err = exec(db,
+                        "CREATE TABLE IF NOT EXISTS prefs ("
+                        "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"))
+      return err;
+  } else {
+    StmtPtr has;
+    if (auto err = prepare(db, "SELECT 1 FROM sqlite_master WHERE name = 'prefs'", has)) return err;
+    if (sqlite3_step(has.get()) != SQLITE_ROW) return std::nullopt;
+  }
+  if (auto err = checkShape(db)) return err;
+  return loadValues(db, out);
+}
+
+sqlite3* openDb(const std::string& name, int flags, DbPtr& out, int& rc) {
+  sqlite3* raw = nullptr;
+  rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                       nullptr);
+  out.reset(raw);
+  if (raw) sqlite3_extended_result_codes(raw, 1);
+  return raw;
+}
+
+// A file we may read but not write: its values are read once and the file
+// is closed again, left exactly as it is.
+std::optional<OpenError> readOnlyFile(const std::string& file, int busyTimeoutMs, Opened& out) {
+  out.readOnly = true;
+  DbPtr db;
+  int rc;
+  openDb(file, SQLITE_OPEN_READONLY, db, rc);
+  if (db) sqlite3_busy_timeout(db.get(), busyTimeoutMs);
+  std::optional<OpenError> err =
+      rc == SQLITE_OK ? readStore(db.get(), false, out) : sqliteError(db.get(), rc);
+  // In WAL mode a reader needs the -shm file; where it cannot be made (the
+  // folder is read-only too) and no -wal holds newer data, the file alone
+  // is the whole store.
+  if (err && !err->corrupt && !isLockCode(err->code) && fileSize(file + "-wal") == 0) {
+    out.values.clear();
+    openDb(fileUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db, rc);
+    err = rc == SQLITE_OK ? readStore(db.get(), false, out) : sqliteError(db.get(), rc);
+  }
+  return err;
+}
+
 // Opens the file, checks it, and reads every value.
-std::optional<OpenError> openFile(const std::string& file, Opened& out) {
+std::optional<OpenError> openFile(const std::string& file, int busyTimeoutMs, Opened& out) {
+  // SQLite follows links; none of its files may be one, or its writes (and
+  // our chmod) would reach a file outside the data folder.
+  for (const char* suffix : kCompanions)
+    if (isSymlink(file + suffix))
+      return OpenError{false, "'" + file + suffix + "' is a symbolic link"};
+
   // Create the file ourselves so it starts owner-only; SQLite gives the
   // -wal and -shm files the mode of the database file.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  std::string why;
+  int err = 0;
+  int fd = openPrivateFile(file, O_RDWR | O_CREAT, why, &err);
+  if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS)) {
+    fd = openPrivateFile(file, O_RDONLY, why, &err);
+    if (fd >= 0) {
+      ::close(fd);
+      return readOnlyFile(file, busyTimeoutMs, out);
+    }
+  }
   if (fd < 0) {
     // A file that is there but cannot be opened is unreadable; no file and
-    // no way to create one is the directory's fault.
-    const int err = errno;
-    const bool unreadable = exists(file) && (err == EISDIR || err == ELOOP || err == EACCES ||
-                                             err == EPERM || err == ENXIO);
-    return OpenError{unreadable, errnoText(err)};
+    // no way to create one is the directory's fault. A link is never ours.
+    const bool unreadable =
+        err != ELOOP && exists(file) &&
+        (err == EISDIR || err == EINVAL || err == EACCES || err == EPERM || err == ENXIO);
+    return OpenError{unreadable, err == ELOOP ? "'" + file + "' " + why : why};
   }
-  ::fchmod(fd, 0600);
   ::close(fd);
-  for (const char* suffix : kSuffixes) ::chmod((file + suffix).c_str(), 0600);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const int companion = openPrivateFile(file + suffix, O_RDWR, why);
+    if (companion >= 0) ::close(companion);
+  }
 
-  sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  out.conn.db.reset(raw);
-  if (rc != SQLITE_OK) return sqliteError(raw, rc);
-  sqlite3* db = raw;
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 1000);
+  int rc;
+  sqlite3* db = openDb(file, SQLITE_OPEN_READWRITE, out.conn.db, rc);
+  if (rc != SQLITE_OK) return sqliteError(db, rc);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
   // Closing the last connection checkpoints and deletes the -wal file, even
   // a garbage one. Until the file has passed its checks, keep it as it is,
   // so a corrupt store is moved aside whole.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-  // The first statement reads the header: a file that is not a database
-  // fails here.
-  if (auto err = exec(db, "PRAGMA journal_mode=WAL")) return err;
-  if (auto err = exec(db, "PRAGMA synchronous=NORMAL")) return err;
-  if (auto err = checkIntegrity(db)) return err;
-  if (auto err = exec(db,
-                      "CREATE TABLE IF NOT EXISTS prefs ("
-                      "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"))
-    return err;
-  if (auto err = checkShape(db)) return err;
-  if (auto err = loadValues(db, out)) return err;
+  if (auto e = readStore(db, true, out)) return e;
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   Connection& c = out.conn;
-  if (auto err = prepare(db, "BEGIN IMMEDIATE", c.begin)) return err;
-  if (auto err = prepare(db, "COMMIT", c.commit)) return err;
-  if (auto err = prepare(db, "ROLLBACK", c.rollback)) return err;
-  if (auto err = prepare(db, "DELETE FROM prefs", c.clear)) return err;
-  if (auto err = prepare(db,
-                         "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                         c.upsert))
-    return err;
+  if (auto e = prepare(db, "BEGIN IMMEDIATE", c.begin)) return e;
+  if (auto e = prepare(db, "COMMIT", c.commit)) return e;
+  if (auto e = prepare(db, "ROLLBACK", c.rollback)) return e;
+  if (auto e = prepare(db, "DELETE FROM prefs", c.clear)) return e;
+  if (auto e = prepare(db,
+                       "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                       c.upsert))
+    return e;
   return std::nullopt;
 }
 
@@ -293,7 +382,7 @@ std::unique_ptr<Store> Store::inMemory() {
   return std::unique_ptr<Store>(new Store(std::make_unique<Impl>(), ""));
 }
 
-std::unique_ptr<Store> Store::open(const std::string& dir) {
+std::unique_ptr<Store> Store::open(const std::string& dir, int busyTimeoutMs) {
   std::string reason = "no directory given";
   if (dir.empty() || !makeDirs(dir, reason)) {
     logError("store: cannot use data directory '" + dir + "': " + reason +
@@ -303,7 +392,12 @@ std::unique_ptr<Store> Store::open(const std::string& dir) {
 
   const std::string file = dir + (dir.back() == '/' ? "" : "/") + kFileName;
   Opened opened;
-  std::optional<OpenError> err = openFile(file, opened);
+  std::optional<OpenError> err = openFile(file, busyTimeoutMs, opened);
+  if (err && err->corrupt && opened.readOnly) {
+    logError("store: '" + file + "' is read-only and unreadable or corrupt (" + err->reason +
+             "); left as it is, keeping preferences in memory only");
+    return inMemory();
+  }
   if (err && err->corrupt) {
     opened = Opened{};  // close the file before moving it
     std::string moveReason;
@@ -316,7 +410,17 @@ std::unique_ptr<Store> Store::open(const std::string& dir) {
     }
     logError("store: '" + file + "' is unreadable or corrupt (" + err->reason + "); moved it to '" +
              *movedTo + "' and started empty");
-    err = openFile(file, opened);
+    err = openFile(file, busyTimeoutMs, opened);
+  }
+  // A file we can write into a folder we cannot (no -wal or -shm can be
+  // made beside it) is still read: its values, not an empty store.
+  if (err && !err->corrupt && !isLockCode(err->code) && !opened.readOnly && !isSymlink(file) &&
+      exists(file)) {
+    Opened again;
+    if (!readOnlyFile(file, busyTimeoutMs, again)) {
+      opened = std::move(again);
+      err.reset();
+    }
   }
   if (err) {
     logError("store: cannot use data directory '" + dir + "': " + err->reason +
@@ -326,6 +430,11 @@ std::unique_ptr<Store> Store::open(const std::string& dir) {
 
   auto impl = std::make_unique<Impl>();
   impl->values = std::move(opened.values);
+  if (opened.readOnly) {
+    logError("store: '" + file + "' is read-only: playing with its " +
+             std::to_string(impl->values.size()) + " saved value(s), but progress cannot be saved");
+    return std::unique_ptr<Store>(new Store(std::move(impl), ""));
+  }
   impl->conn = std::move(opened.conn);
   return std::unique_ptr<Store>(new Store(std::move(impl), file));
 }
@@ -397,13 +506,13 @@ bool Store::save() {
   return true;
 }
 
-void Store::close() {
+bool Store::close() {
   std::shared_ptr<const Observer> observer;
   std::optional<std::string> failure;
   bool saved = false;
   {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->conn) return;  // in memory, or closed already
+    if (!impl_->conn) return true;  // in memory, or closed already
     saved = impl_->pending();
     failure = impl_->writePending();
     impl_->conn.reset();
@@ -412,9 +521,10 @@ void Store::close() {
   }
   if (failure) {
     logError("store: final save to '" + path_ + "' failed, its writes are lost: " + *failure);
-  } else if (saved) {
-    impl_->notify(observer, "", std::nullopt);
+    return false;
   }
+  if (saved) impl_->notify(observer, "", std::nullopt);
+  return true;
 }
 
 std::map<std::string, std::int32_t> Store::snapshot() const {

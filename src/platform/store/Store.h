@@ -37,11 +37,22 @@ class Store {
   // deleted; one error line says where it went, and the store starts empty on
   // a fresh file.
   //
+  // A file the game may read but not write is read and left alone: the store
+  // holds its values in memory (path() is ""), and one error line says that
+  // progress cannot be saved.
+  //
   // A directory that cannot be used (cannot be created, or the file cannot be
-  // created in it, or the file is locked by another process) gives one error
-  // line naming the directory and the reason, and a store that keeps its
-  // values in memory only: the same as inMemory(), path() is "".
-  static std::unique_ptr<Store> open(const std::string& dir);
+  // created in it, or the file is locked by another process for longer than
+  // the busy timeout) gives one error line naming the directory and the
+  // reason, and a store that keeps its values in memory only: the same as
+  // inMemory(), path() is "". So does a symbolic link in place of the file or
+  // of its -wal, -shm or -journal file: links are never followed, and no
+  // file but the store's own ever has its mode changed.
+  //
+  // Another process holding the file's write lock is waited for, at open and
+  // at every save, for up to `busyTimeoutMs`.
+  static constexpr int kBusyTimeoutMs = 5000;
+  static std::unique_ptr<Store> open(const std::string& dir, int busyTimeoutMs = kBusyTimeoutMs);
   // A store that never touches the disk (tests, benchmarks, fallback).
   static std::unique_ptr<Store> inMemory();
 
@@ -64,7 +75,9 @@ class Store {
   bool save();
   // Saves what is pending (notifying the observer if there was anything) and
   // closes the file. Later writes stay in memory only. Closing twice is fine.
-  void close();
+  // False when that final save failed (an error line says why): those
+  // writes are lost.
+  bool close();
 
   // Every key and value, sorted by key (for dumps).
   std::map<std::string, std::int32_t> snapshot() const;

@@ -156,6 +156,46 @@ TEST_F(CliTest, ScriptsFromFilesExitWithTheirOutcome) {
   EXPECT_NE(m.err.find(malformed + ":3: unknown command 'wiat'"), std::string::npos) << m.err;
 }
 
+// An output that names a file the run needs is refused before anything is
+// written, however it is spelled.
+TEST_F(CliTest, OutputsNeverOverwriteTheStoreOrTheScript) {
+  const std::string script = file("s.script", "set coins 5\nquit\n");
+  ASSERT_EQ(
+      run({"--headless", "--scene", "Sandbox", "--data-dir", data(), "--script", script}).code,
+      kExitOk);
+  const std::string store = data() + "/prefs.sqlite3";
+  std::filesystem::create_symlink(store, dir_ / "link-to-store");
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string storeBefore = bytes(store), scriptBefore = bytes(script);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--trace", store}, "is the store"},
+      {{"--trace", data() + "/../data/prefs.sqlite3"}, "is the store"},
+      {{"--trace", (dir_ / "link-to-store").string()}, "is the store"},
+      {{"--trace", store + "-journal"}, "is the store's journal"},
+      {{"--record", script}, "is the script"},
+      {{"--trace", data() + "/updraft.log"}, "is the log"},
+      {{"--trace", (dir_ / "out").string(), "--record", (dir_ / "out").string()}, "is the trace"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--scene",  "Sandbox", "--data-dir",
+                                     data(),       "--script", script};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Cli r = run(args);
+    EXPECT_EQ(r.code, kExitUsage) << c.args[1];
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(bytes(store), storeBefore);
+  EXPECT_EQ(bytes(script), scriptBefore);
+  EXPECT_FALSE(std::filesystem::exists(store + "-journal"));
+}
+
 TEST_F(CliTest, WithoutAWindowItSaysSoAndPlaysHeadless) {
   std::string s = file("s.script", "frames 1\n");
   Cli c = run({"--data-dir", data(), "--script", s});

@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -289,6 +290,33 @@ TEST(Driver, StoreWritesAndSavesAreTracedAndPersist) {
 
   Played second = play("expect store coins 250\nexpect store level 2\n", o);
   EXPECT_EQ(second.code, kExitOk) << (second.failures.empty() ? "" : second.failures[0]);
+}
+
+// Another process keeps the store locked past the wait: the final save
+// fails, and the run says so in the trace, in the log file and in its exit.
+TEST(Driver, FinalSaveThatFailsIsTracedLoggedAndTheExit) {
+  TempDir dir;
+  DriverOptions o;
+  o.dataDir = dir.str();
+  o.storeBusyTimeoutMs = 50;
+  ASSERT_EQ(play("set coins 1\nquit\n", o).code, kExitOk);  // the file exists
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.str() + "/prefs.sqlite3").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Played p = play("set coins 250\n", o);
+  sqlite3_close(other);
+
+  EXPECT_EQ(p.code, kExitSaveFailed);
+  EXPECT_NE(p.error.find("final save failed"), std::string::npos) << p.error;
+  auto errors = p.kind("error");
+  ASSERT_FALSE(errors.empty());
+  const std::string line = errors.back()["text"];
+  EXPECT_NE(line.find("writes are lost"), std::string::npos) << line;
+  EXPECT_EQ(p.records.back()["exit"], kExitSaveFailed);
+  std::ifstream logFile(dir.str() + "/updraft.log");
+  const std::string logText((std::istreambuf_iterator<char>(logFile)), {});
+  EXPECT_NE(logText.find(line), std::string::npos) << logText;
 }
 
 TEST(Driver, QuitRunsTheQuitStepsSavesAndEndsTheRun) {

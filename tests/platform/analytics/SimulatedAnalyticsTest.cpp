@@ -187,6 +187,28 @@ TEST(SimulatedAnalytics, UnwritableFileSaysSoOnceAndEventsStillCount) {
   EXPECT_NE(errors[0].find("analytics.jsonl"), std::string::npos);
 }
 
+// A link where the events file goes is refused (the linked file keeps its
+// text and mode); an existing file is brought to owner-only.
+TEST(SimulatedAnalytics, EventsFileIsNeverALinkAndAlwaysOwnerOnly) {
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "link" : "loose file");
+    TempDir dir;
+    const fs::path file = dir.path / "analytics.jsonl", other = dir.path / "elsewhere";
+    std::ofstream(link ? other : file) << "";
+    fs::permissions(link ? other : file, fs::perms(0644));
+    if (link) fs::create_symlink(other, file);
+    SimulatedAnalytics::Options o;
+    o.dataDir = dir.path.string();
+    o.trace = [](const Json&) {};
+    { SimulatedAnalytics(o).logEvent("a"); }
+    const fs::path written = link ? other : file;
+    EXPECT_EQ(readLines(written).size(), link ? 0u : 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat(written.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, link ? 0644u : 0600u);
+  }
+}
+
 TEST(SimulatedAnalytics, WithoutASinkEventsGoToTheEngineTrace) {
   Engine engine(Engine::Options{});
   std::vector<Json> records;

@@ -201,6 +201,23 @@ TEST_F(AudioTest, PlayOnEnableStartsWheneverTheSourceIsSwitchedOn) {
   EXPECT_EQ(tracedClips().size(), 3u);
 }
 
+// A long headless run plays sounds for hours: the backend keeps the latest
+// calls and a count, never every call.
+TEST(NullAudioBackendHistory, KeepsTheLatestCallsAndCountsThemAll) {
+  NullAudioBackend backend;
+  constexpr int kSounds = 100'000;
+  for (int i = 0; i < kSounds; ++i) backend.stop(backend.play("blast", false, 1.0f, 1.0f));
+  EXPECT_EQ(backend.callCount(), 2u * kSounds);
+  ASSERT_EQ(backend.calls().size(), NullAudioBackend::kKeptCalls);
+  EXPECT_EQ(backend.calls().back().kind, Kind::Stop);
+  EXPECT_EQ(backend.calls().back().voice, static_cast<VoiceId>(kSounds));
+  EXPECT_EQ(backend.calls().front().kind, Kind::Play);
+  EXPECT_EQ(backend.playingCount(), 0u);
+  backend.clearCalls();
+  EXPECT_EQ(backend.callCount(), 0u);
+  EXPECT_TRUE(backend.calls().empty());
+}
+
 TEST_F(AudioTest, EmptyClipPlaysNothing) {
   AudioSource& s = source([](AudioSource& a) { a.playOnEnable = true; });
   s.play();

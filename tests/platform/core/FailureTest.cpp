@@ -185,7 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"http://a\nrm -rf", false}, UrlCase{" http://a", false},
                       UrlCase{"", false}, UrlCase{"http:", false}, UrlCase{"ftp://a", false},
                       UrlCase{"mailto:a@b.c", false}, UrlCase{"example.com", false},
-                      UrlCase{"httpx://a", false}));
+                      UrlCase{"httpx://a", false}, UrlCase{"http:x", false},
+                      UrlCase{"https:\\\\example.com", false}, UrlCase{"https:/example.com", false},
+                      UrlCase{"http:///etc/passwd", false}, UrlCase{"https://", false},
+                      UrlCase{"https://?q", false}, UrlCase{"https://a\\b", false},
+                      UrlCase{"https://a\x7f", false}, UrlCase{"https://a\x01", false},
+                      UrlCase{"market:details?id=x", false}));
 
 TEST_F(FailureTest, OpenedAddressGoesIntoTheTrace) {
   std::vector<nlohmann::json> records;

@@ -348,6 +348,22 @@ TEST_F(SceneFileTest, EachBrokenFileGetsOneClearError) {
       {"scene name that is not the file's",
        {{"scenes/Bad.json", R"({"scene": "Good", "objects": []})"}},
        "assets/scenes/Bad.json: \"scene\" must be the file's name, \"Bad\""},
+      {"sprite name that climbs out of the assets",
+       {{"scenes/Bad.json", R"({"scene": "Bad", "objects": [
+          {"name": "A", "components": [{"type": "Image", "sprite": "../../../../outside/x"}]}]})"}},
+       "assets/scenes/Bad.json: object 'A', component 'Image', field 'sprite': bad sprite name "
+       "'../../../../outside/x': a name cannot hold '/' or '\\' (it names a file in its assets "
+       "folder)"},
+      {"clip name with a control character",
+       {{"scenes/Bad.json", R"({"scene": "Bad", "objects": [
+          {"name": "A", "components": [{"type": "AudioSource", "clip": "ping\u0007"}]}]})"}},
+       "assets/scenes/Bad.json: object 'A', component 'AudioSource', field 'clip': bad clip name "
+       "'ping\a': a name cannot hold control characters"},
+      {"template name with a backslash",
+       {{"scenes/Bad.json", R"({"scene": "Bad", "objects": [
+          {"name": "A", "components": [{"type": "Recorder", "spawn": "..\\t"}]}]})"}},
+       "assets/scenes/Bad.json: object 'A', component 'Recorder', field 'spawn': bad template "
+       "name '..\\t': a name cannot hold '/' or '\\' (it names a file in its assets folder)"},
       {"failing data check",
        {{"scenes/Bad.json", R"({"scene": "Bad", "objects": [{"name": "A", "children": [
           {"name": "B", "components": [{"type": "Checked", "hp": 0}]}]}]})"}},
@@ -370,6 +386,67 @@ TEST_F(SceneFileTest, EachBrokenFileGetsOneClearError) {
     errors_.clear();
   }
   EXPECT_EQ(engine().loadSceneNow("Missing"), "no scene file assets/scenes/Missing.json");
+  EXPECT_EQ(engine().loadSceneNow(".."), "bad scene name '..': a name cannot be '.' or hold '..'");
+}
+
+// Nesting and template multiplication are bounded, and the bound is checked
+// before the objects (or the stack frames) are spent.
+TEST_F(SceneFileTest, DeepNestingAndTemplateBombsAreRefusedNamingTheLimit) {
+  auto nested = [](int levels) {
+    std::string objects;
+    for (int i = 1; i < levels; ++i) objects += R"({"name": "n", "children": [)";
+    objects += R"({"name": "n"})";
+    for (int i = 1; i < levels; ++i) objects += "]}";
+    return R"({"scene": "Deep", "objects": [)" + objects + "]}";
+  };
+  auto pathOf = [](int levels) {
+    std::string p = "n";
+    for (int i = 1; i < levels; ++i) p += "/n";
+    return p;
+  };
+  const std::string tooDeep = "objects nest deeper than the limit of 256 levels";
+  write("scenes/Deep.json", nested(256));
+  EXPECT_EQ(engine().loadSceneNow("Deep"), "");
+  write("scenes/Deep.json", nested(257));
+  EXPECT_EQ(engine().loadSceneNow("Deep"),
+            "assets/scenes/Deep.json: object '" + pathOf(257) + "': " + tooDeep);
+  write("scenes/Deep.json", nested(15000));
+  EXPECT_NE(engine().loadSceneNow("Deep").find(tooDeep), std::string::npos);
+
+  // A chain of templates, each the next one's only child: as deep, in
+  // small files.
+  for (int i = 0; i < 300; ++i)
+    write("templates/c" + std::to_string(i) + ".json",
+          R"({"name": "c", "children": [{"template": "c)" + std::to_string(i + 1) + R"("}]})");
+  write("templates/c300.json", R"({"name": "end"})");
+  write("scenes/Chain.json", R"({"scene": "Chain", "objects": [{"template": "c0"}]})");
+  EXPECT_NE(engine().loadSceneNow("Chain").find(tooDeep), std::string::npos);
+
+  // Eight levels, each instancing the next ten times: a hundred million
+  // objects from a few hundred bytes.
+  for (int i = 0; i < 8; ++i) {
+    std::string children;
+    for (int k = 0; k < 10; ++k)
+      children += std::string(k ? ", " : "") + R"({"template": "b)" + std::to_string(i + 1) +
+                  R"(", "name": "x)" + std::to_string(k) + "\"}";
+    write("templates/b" + std::to_string(i) + ".json",
+          R"({"name": "b", "children": [)" + children + "]}");
+  }
+  write("templates/b8.json", R"({"name": "leaf"})");
+  write("scenes/Bomb.json", R"({"scene": "Bomb", "objects": [{"template": "b0"}]})");
+  // b2 is the first to pass the limit, at its second instance of b3.
+  EXPECT_EQ(engine().loadSceneNow("Bomb"),
+            "assets/templates/b2.json: object 'b/x1': the file expands to more than the limit of "
+            "200000 objects");
+
+  // The limits are data: at the limit passes, one past it is refused.
+  platform_->sceneFiles().setLimits({256, 11});
+  write("scenes/Few.json", R"({"scene": "Few", "objects": [{"template": "b7"}]})");
+  EXPECT_EQ(engine().loadSceneNow("Few"), "");  // b7: a root and ten leaves
+  write("scenes/Few.json", R"({"scene": "Few", "objects": [{"template": "b7"}, {"name": "one"}]})");
+  EXPECT_EQ(engine().loadSceneNow("Few"),
+            "assets/scenes/Few.json: object 'one': the file expands to more than the limit of 11 "
+            "objects");
 }
 
 TEST_F(SceneFileTest, RefusedLoadKeepsTheRunningScene) {

@@ -7,8 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StoreTestUtil.h"
@@ -90,82 +97,308 @@ TEST(StoreFilesTest, UsesWalJournalWithNormalSync) {
   sqlite3_close(db);
 }
 
-// --- a file that is not what we wrote is moved aside, never deleted ----------
+// --- hostile files: whatever sits where the store goes -------------------------
+//
+// Not ours (garbage, a damaged or foreign database): moved aside, never
+// deleted, and the store starts empty. Ours but read-only: read and left as
+// it is. A link, or a lock held past the timeout: nothing is touched, and the
+// game plays on in memory. Every case says so in one error line (none when
+// the file is fine).
 
-struct BadFile {
-  const char* name;
-  void (*make)(const std::string& file);
+enum class Outcome { Kept, MovedAside, ReadOnly, InMemory };
+
+// Anything a case must keep alive while the store opens (a lock holder).
+using Held = std::shared_ptr<void>;
+using Values = std::map<std::string, std::int32_t>;
+
+// A store the game wrote: Coins 1234, level 5.
+void goodStore(const std::string& file) {
+  sqlite(file,
+         "PRAGMA journal_mode=WAL;"
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+         "INSERT INTO prefs VALUES ('Coins', 1234), ('Level', 5)");
+}
+const Values kGood = {{"Coins", 1234}, {"Level", 5}};
+
+std::string dirOf(const std::string& file) {
+  return file.substr(0, file.rfind('/'));
+}
+
+// Runs as another user while it lives, when the tests run as root (for whom
+// no file is read-only).
+class AsOtherUser {
+ public:
+  AsOtherUser() : active_(::geteuid() == 0) {
+    if (active_) {
+      EXPECT_EQ(::seteuid(65534), 0);
+    }
+  }
+  ~AsOtherUser() {
+    if (active_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+
+ private:
+  bool active_;
 };
 
-const BadFile kBadFiles[] = {
+struct HostileFile {
+  const char* name;
+  Outcome outcome;
+  Values values;  // what the store holds after opening
+  Held (*make)(const std::string& file);
+};
+
+const HostileFile kHostileFiles[] = {
     {"GarbageBytes",
-     [](const std::string& file) {
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
        std::string junk;
        for (int i = 0; i < 8192; ++i) junk.push_back(static_cast<char>((i * 7919 + 13) % 251));
        writeFile(file, junk);
        writeFile(file + "-wal", "not a wal either");
+       return nullptr;
      }},
-    {"TruncatedHeader", [](const std::string& file) { writeFile(file, "SQLite format 3"); }},
+    {"TruncatedHeader",
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
+       writeFile(file, "SQLite format 3");
+       return nullptr;
+     }},
+    {"TruncatedDatabase",
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
+       sqlite(file,
+              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"
+              " WITHOUT ROWID; WITH RECURSIVE n(i) AS (SELECT 1 UNION SELECT i + 1 FROM n"
+              " WHERE i < 2000) INSERT INTO prefs SELECT printf('key %040d', i), i FROM n");
+       struct stat st {};
+       EXPECT_EQ(::stat(file.c_str(), &st), 0);
+       EXPECT_EQ(::truncate(file.c_str(), st.st_size * 3 / 5), 0);
+       return nullptr;
+     }},
+    {"Empty",
+     Outcome::Kept,
+     {},
+     [](const std::string& file) -> Held {
+       writeFile(file, "");
+       return nullptr;
+     }},
     {"WrongColumns",
-     [](const std::string& file) {
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
        sqlite(file, "CREATE TABLE prefs (name TEXT PRIMARY KEY, score INTEGER)");
+       return nullptr;
      }},
     {"TextValue",
-     [](const std::string& file) {
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
        sqlite(file,
               "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
               "INSERT INTO prefs VALUES ('Coins', 'lots')");
+       return nullptr;
      }},
-    {"ValueOutOfRange",
-     [](const std::string& file) {
+    {"IntegerKey",
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
+       sqlite(file,
+              "CREATE TABLE prefs (key PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+              "INSERT INTO prefs VALUES (7, 1)");
+       return nullptr;
+     }},
+    {"ValuesAtThe32BitEdges",
+     Outcome::Kept,
+     {{"max", 2147483647}, {"min", -2147483647 - 1}, {"minus one", -1}},
+     [](const std::string& file) -> Held {
+       sqlite(file,
+              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+              "WITHOUT ROWID; INSERT INTO prefs VALUES "
+              "('max', 2147483647), ('min', -2147483648), ('minus one', -1)");
+       return nullptr;
+     }},
+    {"ValueOneAbove32Bits",
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
        sqlite(file,
               "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
-              "INSERT INTO prefs VALUES ('Coins', 4294967296)");
+              "INSERT INTO prefs VALUES ('Coins', 2147483648)");
+       return nullptr;
+     }},
+    {"ValueOneBelow32Bits",
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
+       sqlite(file,
+              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+              "INSERT INTO prefs VALUES ('Coins', -2147483649)");
+       return nullptr;
      }},
     {"DirectoryInItsPlace",
-     [](const std::string& file) { ASSERT_EQ(::mkdir(file.c_str(), 0700), 0); }},
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
+       EXPECT_EQ(::mkdir(file.c_str(), 0700), 0);
+       return nullptr;
+     }},
+    {"FifoInItsPlace",
+     Outcome::MovedAside,
+     {},
+     [](const std::string& file) -> Held {
+       EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       return nullptr;
+     }},
+    {"ReadOnly", Outcome::ReadOnly, kGood,
+     [](const std::string& file) -> Held {
+       goodStore(file);
+       // Readable by anyone, writable by nobody; the folder too, so not
+       // even a -shm file can be made beside it.
+       EXPECT_EQ(::chmod(file.c_str(), 0444), 0);
+       EXPECT_EQ(::chmod(dirOf(file).c_str(), 0555), 0);
+       return nullptr;
+     }},
+    {"FolderReadOnly", Outcome::ReadOnly, kGood,
+     [](const std::string& file) -> Held {
+       goodStore(file);
+       // The file may be written, but no -wal or -shm file can join it.
+       EXPECT_EQ(::chmod(file.c_str(), 0666), 0);
+       EXPECT_EQ(::chmod(dirOf(file).c_str(), 0555), 0);
+       return nullptr;
+     }},
+    {"LockedPastTheTimeout",
+     Outcome::InMemory,
+     {},
+     [](const std::string& file) -> Held {
+       goodStore(file);
+       sqlite3* db = nullptr;
+       EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+       EXPECT_EQ(sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+       return Held(db, [](void* d) { sqlite3_close(static_cast<sqlite3*>(d)); });
+     }},
+    {"LinkToAnotherStore",
+     Outcome::InMemory,
+     {},
+     [](const std::string& file) -> Held {
+       goodStore(dirOf(file) + "/elsewhere");
+       EXPECT_EQ(::symlink("elsewhere", file.c_str()), 0);
+       return nullptr;
+     }},
+    {"DanglingLink",
+     Outcome::InMemory,
+     {},
+     [](const std::string& file) -> Held {
+       EXPECT_EQ(::symlink("nowhere", file.c_str()), 0);
+       return nullptr;
+     }},
     {"SymlinkLoop",
-     [](const std::string& file) { ASSERT_EQ(::symlink(file.c_str(), file.c_str()), 0); }},
+     Outcome::InMemory,
+     {},
+     [](const std::string& file) -> Held {
+       EXPECT_EQ(::symlink(file.c_str(), file.c_str()), 0);
+       return nullptr;
+     }},
+    {"WalIsALink",
+     Outcome::InMemory,
+     {},
+     [](const std::string& file) -> Held {
+       goodStore(file);
+       writeFile(dirOf(file) + "/elsewhere", "the player's own file");
+       EXPECT_EQ(::symlink("elsewhere", (file + "-wal").c_str()), 0);
+       return nullptr;
+     }},
 };
 
-class StoreBadFileTest : public ::testing::TestWithParam<BadFile> {};
+void PrintTo(const HostileFile& f, std::ostream* os) {
+  *os << f.name;
+}
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoreBadFileTest, ::testing::ValuesIn(kBadFiles),
+class StoreHostileFileTest : public ::testing::TestWithParam<HostileFile> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreHostileFileTest, ::testing::ValuesIn(kHostileFiles),
                          [](const auto& info) { return info.param.name; });
 
-TEST_P(StoreBadFileTest, IsMovedAsideAndTheStoreStartsEmpty) {
+// A regular file's bytes ("" for anything else: a FIFO would block).
+std::string contentOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_P(StoreHostileFileTest, NeverLosesProgressNorTouchesAnotherFile) {
+  const HostileFile& tc = GetParam();
   TempDir dir;
-  const std::string file = dir / "prefs.sqlite3";
-  GetParam().make(file);
+  const std::string file = dir / "prefs.sqlite3", elsewhere = dir / "elsewhere";
+  Held held = tc.make(file);
   const bool hadWal = ::access((file + "-wal").c_str(), F_OK) == 0;
+  if (::access(elsewhere.c_str(), F_OK) == 0) ::chmod(elsewhere.c_str(), 0644);
+  const std::string before = contentOf(file), elsewhereBefore = contentOf(elsewhere);
   ErrorCapture errors;
   {
-    auto store = Store::open(dir.path());
-    ASSERT_TRUE(store->persistent());
-    EXPECT_TRUE(store->snapshot().empty());
+    std::optional<AsOtherUser> other;
+    if (tc.outcome == Outcome::ReadOnly) other.emplace();
+    auto store = Store::open(dir.path(), 100);
+    EXPECT_EQ(store->persistent(),
+              tc.outcome == Outcome::Kept || tc.outcome == Outcome::MovedAside);
+    EXPECT_EQ(store->snapshot(), tc.values);
     store->setInt("fresh", 1);
-    ASSERT_TRUE(store->save());
+    EXPECT_TRUE(store->save());
   }
-  const auto moved = filesStartingWith(dir.path(), "prefs.sqlite3.corrupt-");
-  // The file, with its -wal and -shm companions where there were any.
-  ASSERT_FALSE(moved.empty());
-  for (std::size_t i = 1; i < moved.size(); ++i) {
-    EXPECT_TRUE(moved[i] == moved[0] + "-wal" || moved[i] == moved[0] + "-shm") << moved[i];
-  }
-  if (hadWal) {
-    std::ifstream wal(dir / (moved[0] + "-wal"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(wal), {}), "not a wal either");
-  }
-
+  held.reset();
+  ::chmod(dir.path().c_str(), 0700);
   const auto lines = errors.lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find(quoted(dir / moved[0])), std::string::npos) << lines[0];
+  const auto moved = filesStartingWith(dir.path(), "prefs.sqlite3.corrupt-");
+  EXPECT_EQ(moved.empty(), tc.outcome != Outcome::MovedAside);
+  EXPECT_EQ(lines.size(), tc.outcome == Outcome::Kept ? 0u : 1u);
 
-  // The fresh file works, and the moved one is left as it was.
-  auto store = Store::open(dir.path());
-  EXPECT_EQ(store->getInt("fresh"), 1);
-  EXPECT_EQ(filesStartingWith(dir.path(), "prefs.sqlite3.corrupt-"), moved);
-  EXPECT_EQ(errors.lines().size(), 1u);
+  // Nothing outside the store's own files changes, not even its mode.
+  EXPECT_EQ(contentOf(elsewhere), elsewhereBefore);
+  if (!elsewhereBefore.empty()) {
+    EXPECT_EQ(modeOf(elsewhere), 0644u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+
+  switch (tc.outcome) {
+    case Outcome::Kept:
+      EXPECT_EQ(Store::open(dir.path())->getInt("fresh"), 1);
+      break;
+    case Outcome::ReadOnly:
+      EXPECT_EQ(contentOf(file), before);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("progress cannot be saved"), std::string::npos) << lines[0];
+      break;
+    case Outcome::InMemory:
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("in memory only"), std::string::npos) << lines[0];
+      EXPECT_EQ(contentOf(file), before);
+      break;
+    case Outcome::MovedAside: {
+      // The file, with its -wal and -shm companions where there were any.
+      ASSERT_FALSE(moved.empty());
+      for (std::size_t i = 1; i < moved.size(); ++i)
+        EXPECT_TRUE(moved[i] == moved[0] + "-wal" || moved[i] == moved[0] + "-shm") << moved[i];
+      if (hadWal) {
+        EXPECT_EQ(contentOf(dir / (moved[0] + "-wal")), "not a wal either");
+      }
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find(quoted(dir / moved[0])), std::string::npos) << lines[0];
+      // The fresh file works, and the moved one is left as it was.
+      auto store = Store::open(dir.path());
+      EXPECT_EQ(store->getInt("fresh"), 1);
+      EXPECT_EQ(filesStartingWith(dir.path(), "prefs.sqlite3.corrupt-"), moved);
+      EXPECT_EQ(errors.lines().size(), 1u);
+      break;
+    }
+  }
 }
 
 TEST(StoreFilesTest, TwoCorruptFilesInOneSecondKeepBoth) {
@@ -198,6 +431,53 @@ TEST(StoreFilesTest, UnusableDirectoryGivesAnInMemoryStore) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(quoted(dir)), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("Not a directory"), std::string::npos) << lines[0];
+}
+
+// --- another process holds the write lock -------------------------------------
+
+// Holds the file's write lock from another connection for `ms`.
+std::thread holdWriteLock(const std::string& file, int ms, std::atomic<bool>& holding) {
+  return std::thread([file, ms, &holding] {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    holding = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  });
+}
+
+TEST(StoreFilesTest, SaveWaitsOutALockOfAFewSeconds) {
+  TempDir dir;
+  ErrorCapture errors;
+  auto store = Store::open(dir.path());
+  store->setInt("Coins", 1234);
+  std::atomic<bool> holding{false};
+  std::thread other = holdWriteLock(dir / "prefs.sqlite3", 1500, holding);
+  while (!holding) std::this_thread::yield();
+  EXPECT_TRUE(store->save());
+  other.join();
+  EXPECT_TRUE(errors.lines().empty());
+  store.reset();
+  EXPECT_EQ(Store::open(dir.path())->getInt("Coins"), 1234);
+}
+
+TEST(StoreFilesTest, FinalSaveThatStillFindsTheLockSaysItsWritesAreLost) {
+  TempDir dir;
+  ErrorCapture errors;
+  auto store = Store::open(dir.path(), 50);
+  store->setInt("Coins", 1234);
+  std::atomic<bool> holding{false};
+  std::thread other = holdWriteLock(dir / "prefs.sqlite3", 500, holding);
+  while (!holding) std::this_thread::yield();
+  EXPECT_FALSE(store->close());
+  other.join();
+  const auto lines = errors.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("writes are lost"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("locked"), std::string::npos) << lines[0];
+  EXPECT_TRUE(store->close()) << "closed already: nothing more to lose";
 }
 
 // --- the disk refuses a save -------------------------------------------------

@@ -1,0 +1,63 @@
+// The template expander: the input is up to four template files, split at
+// lines of "#--", named f0..f3, beside every shipped template; f0 is checked
+// on its own and instanced into the running scene.
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "FuzzTarget.h"
+#include "app/driver/SandboxComponents.h"
+#include "platform/core/Engine.h"
+#include "platform/scenefile/Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct World {
+  std::string assets;
+  std::unique_ptr<ud::Engine> engine;
+  std::unique_ptr<ud::Platform> platform;
+
+  World() {
+    assets = ud::fuzz::scratchDir() + "/assets";
+    fs::create_directories(assets + "/scenes");
+    fs::create_directories(assets + "/templates");
+    fs::create_directory_symlink(ud::fuzz::shippedAssets() + "/sounds", assets + "/sounds");
+    for (const auto& e : fs::directory_iterator(ud::fuzz::shippedAssets() + "/templates"))
+      fs::create_symlink(e.path(), assets + "/templates/" + e.path().filename().string());
+    ud::registerSandboxClasses();
+    ud::Engine::Options o;
+    o.assetsDir = assets;
+    engine = std::make_unique<ud::Engine>(o);
+    platform = std::make_unique<ud::Platform>(*engine, assets);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static World world;
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  int parts = 0;
+  for (; parts < 4; ++parts) {
+    const std::size_t cut = parts < 3 ? rest.find("\n#--\n") : std::string_view::npos;
+    const std::string_view part = rest.substr(0, cut);
+    ud::fuzz::writeFile(world.assets + "/templates/f" + std::to_string(parts) + ".json",
+                        reinterpret_cast<const std::uint8_t*>(part.data()), part.size());
+    if (cut == std::string_view::npos) {
+      ++parts;
+      break;
+    }
+    rest.remove_prefix(cut + 5);
+  }
+  world.platform->sceneFiles().checkTemplate(*world.engine, "f0");
+  if (ud::GameObject* made = world.engine->instantiate(ud::TemplateName{"f0"}, nullptr)) {
+    world.engine->frame(1.0 / 60.0);  // its components start and run once
+    world.engine->destroy(*made);
+  }
+  world.engine->frame(1.0 / 60.0);
+  for (int i = 0; i < parts; ++i)
+    fs::remove(world.assets + "/templates/f" + std::to_string(i) + ".json");
+  return 0;
+}
