@@ -58,8 +58,9 @@ Options:
                       events go to analytics.jsonl in the data directory
 
 Exit: 0 the script ran and every expect held (or the game quit); 1 an expect
-failed (the trace says which); 2 a usage or script error (the message names
-the line).
+failed, or the game wrote an error line the script does not declare with
+`expect error TEXT` (the trace says which); 2 a usage or script error (the
+message names the line).
 
 Script: one command a line; lines starting with # are comments. TEXT and NAME
 run to the end of the line, or stand in double quotes (JSON string rules) to
@@ -113,7 +114,9 @@ acts between frames, its input reaching the game in the next frame.
                           and the web addresses opened so far
   expect [no|N] log TEXT  a log line equal to TEXT was written since the start
                           (no: never; N: exactly N times); the same for
-                          `error TEXT`, `event NAME` and `sound CLIP`
+                          `error TEXT`, `event NAME` and `sound CLIP`; every
+                          error line a script's run writes must be declared by
+                          an `expect [N] error` of the same text
   expect field FIELDREF OP VALUE   OP one of == != < <= > >= (numbers within 1e-4)
   expect store KEY VALUE  (expect store KEY absent: the key is not there)
   expect active TARGET true|false

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -777,6 +778,25 @@ struct Driver::Session {
     }
   }
 
+  // Every error line the game wrote must be one the script declared with
+  // `expect [N] error TEXT`: an engine-caught fault (an empty reference, a
+  // refused load) fails the run even where no expect looks for it.
+  void checkErrors(const std::vector<Command>& script) {
+    std::set<std::string, std::less<>> declared;
+    for (const Command& c : script)
+      if (c.kind == CommandKind::ExpectCount && c.counted == CountedKind::Error && c.times != 0)
+        declared.insert(c.text);
+    for (const auto& [text, n] : trace.counts(CountedKind::Error)) {
+      if (declared.count(text)) continue;
+      std::string detail = "error " + quote(text) + " written " + std::to_string(n) +
+                           (n == 1 ? " time" : " times") +
+                           " and not declared (expect error TEXT declares it)";
+      record({{"kind", "expect"}, {"ok", false}, {"detail", detail}});
+      failed = true;
+      driver.failures_.push_back(driver.options_.scriptName + ": " + detail);
+    }
+  }
+
   // --- the script ---------------------------------------------------------
 
   // Commands that act on the game, or look at it, go into a recording as
@@ -944,6 +964,7 @@ int Driver::run(std::string_view scriptText) {
           s.play(c);
           s.trace.flush();
         }
+        if (!script.empty()) s.checkErrors(script);
         s.scriptDone();
         code = s.failed ? kExitExpectFailed : kExitOk;
       } catch (const CommandError& x) {
