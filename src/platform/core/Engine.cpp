@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/core/Colliders.h"
 #include "platform/log/Log.h"
@@ -21,6 +22,7 @@ constexpr float kGravity = 9.81f;
 Engine::Engine(Options options) : options_(std::move(options)) {
   if (gCurrent) throw std::logic_error("only one engine may run at a time");
   gCurrent = this;
+  setHandleThread(std::this_thread::get_id());
   random_.seed(options_.seed);
   if (!options_.store) ownedStore_ = Store::inMemory();
   registerCoreClasses();
@@ -30,6 +32,7 @@ Engine::~Engine() {
   std::vector<GameObject*> all = roots_;
   for (GameObject* o : all) destroyNow(*o);
   for (auto& w : seqWaits_) w.dead = true;
+  setHandleThread({});
   gCurrent = nullptr;
 }
 
