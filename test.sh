@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Updraft and runs every test: unit and scenario tests (release), the
-# unit tests again under ASan+UBSan, the threaded tests under TSan, and the
-# desktop window test under Xvfb.
+# unit, scenario and campaign tests again under ASan+UBSan, the unit and game
+# tests under TSan, and the desktop window test under Xvfb. The sanitizer
+# trees also turn on UD_ASSERT and the standard library's own checks.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh all
@@ -24,18 +25,18 @@ if [ -x build/release/updraft ] && build/release/updraft --help | grep -q -- '--
   took "desktop tests"
 fi
 
-echo "== asan-ubsan: unit tests"
+echo "== asan-ubsan: unit, scenario and campaign tests"
 cmake --preset asan-ubsan >/dev/null
-cmake --build --preset asan-ubsan --target unit_tests
+cmake --build --preset asan-ubsan
 took "asan-ubsan build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L unit
+  ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L 'unit|scenario'
 took "asan-ubsan tests"
 
-echo "== tsan: the threaded services (store, threads, ads SDK, analytics)"
+echo "== tsan: the unit and game tests"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target unit_tests
 took "tsan build"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L unit -LE scenario
 took "tsan tests"
 echo "== all trees built and tested in $SECONDS s"

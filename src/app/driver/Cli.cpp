@@ -49,7 +49,10 @@ Options:
                       FILE with the options of its "# args:" line, on a data
                       directory in the state the run started from
   --platform NAME     the device platform the game sees (default Android)
-  --assets DIR        the assets folder (default: $UPDRAFT_ASSETS, else the source tree's)
+  --assets DIR        the assets folder (default: $UPDRAFT_ASSETS, else
+                      ../share/updraft beside the program, else the source
+                      tree's when run from its build tree, else the install
+                      prefix's share/updraft)
   --ads MODE          the simulated ad network: fill (default; loads succeed after
                       0.2-0.5 s), nofill (every load fails), slow (3-5 s) or
                       flaky (half the loads fail)

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/driver/AssetPaths.h"
 #include "app/driver/Recorder.h"
 #include "app/driver/SandboxComponents.h"
 #include "app/driver/Script.h"
@@ -991,8 +992,7 @@ int Driver::run(std::string_view scriptText) {
 // --- start-up helpers ------------------------------------------------------
 
 std::string defaultAssetsDir() {
-  if (const char* env = std::getenv("UPDRAFT_ASSETS"); env && *env) return env;
-  return std::string(UD_SOURCE_DIR) + "/assets";
+  return chooseAssetsDir(assetSearch());
 }
 
 std::string defaultDataDir() {
