@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds Updraft and runs every test: unit and scenario tests (release), the
-# unit, scenario and campaign tests again under ASan+UBSan, the unit and game
-# tests under TSan, and the desktop window test under Xvfb. The sanitizer
-# trees also turn on UD_ASSERT and the standard library's own checks.
+# unit, scenario and campaign tests again under ASan+UBSan, the threaded
+# services' tests and the game tests under TSan, and the desktop window test
+# under Xvfb. The sanitizer trees also turn on UD_ASSERT and the standard
+# library's own checks. CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL
+# cap the build and test jobs on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh all
-jobs=$(nproc)
+jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 # Each tree's build and test time, so a slow CI run shows where it went.
 phase_start=$SECONDS
 took() { echo "-- $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
@@ -33,10 +35,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L 'unit|scenario'
 took "asan-ubsan tests"
 
-echo "== tsan: the unit and game tests"
+echo "== tsan: the threaded services' tests and the game tests"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan --target unit_tests
+cmake --build --preset tsan --target threaded_tests
 took "tsan build"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L unit -LE scenario
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
+  -L '^(store|threads|ads|analytics|game)$'
 took "tsan tests"
 echo "== all trees built and tested in $SECONDS s"

@@ -10,14 +10,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
 #include "ui/ModeSelection.h"
-
-namespace {
-
-void showIfHidden(const ud::ObjectRef& panel) {
-  if (!panel->activeSelf()) panel->setActive(true);
-}
-
-}  // namespace
+#include "ui/Panels.h"
 
 void LevelSelection::onStart() {
   ud::engine().setTimeScale(1.0);

@@ -14,7 +14,6 @@ namespace ud {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr double kTolerance = 1e-6;
 constexpr double kMaxFrame = 1.0 / 3.0;
 constexpr float kGravity = 9.81f;
 }  // namespace
@@ -101,7 +100,7 @@ void Engine::frame(double unscaledDelta) {
   input_.pendingPointer.clear();
 
   // 5. Physics steps on the fixed-step clock, never ahead of game time.
-  while (fixedClock_ + time_.fixedStep <= time_.gameTime + kTolerance) {
+  while (fixedClock_ + time_.fixedStep <= time_.gameTime + kTimeTolerance) {
     fixedClock_ += time_.fixedStep;
     physicsStep();
   }
@@ -701,7 +700,7 @@ void Engine::runSequence(Sequence::Handle h) {
 
 void Engine::waitSeconds(Sequence::Handle h, double seconds) {
   if (h.promise().stopped) return;  // ends here; runSequence destroys it
-  seqWaits_.push_back({madeTime() + seconds - kTolerance, ++seqCounter_, time_.frame, h});
+  seqWaits_.push_back({madeTime() + seconds - kTimeTolerance, ++seqCounter_, time_.frame, h});
 }
 
 void Engine::waitFrame(Sequence::Handle h) {
