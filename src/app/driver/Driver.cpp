@@ -782,13 +782,20 @@ struct Driver::Session {
   // Every error line the game wrote must be one the script declared with
   // `expect [N] error TEXT`: an engine-caught fault (an empty reference, a
   // refused load) fails the run even where no expect looks for it.
-  void checkErrors(const std::vector<Command>& script) {
+  std::vector<std::pair<std::string, std::size_t>> undeclaredErrors(
+      const std::vector<Command>& script) const {
     std::set<std::string, std::less<>> declared;
     for (const Command& c : script)
       if (c.kind == CommandKind::ExpectCount && c.counted == CountedKind::Error && c.times != 0)
         declared.insert(c.text);
-    for (const auto& [text, n] : trace.counts(CountedKind::Error)) {
-      if (declared.count(text)) continue;
+    std::vector<std::pair<std::string, std::size_t>> out;
+    for (auto& [text, n] : trace.counts(CountedKind::Error))
+      if (!declared.count(text)) out.emplace_back(std::move(text), n);
+    return out;
+  }
+
+  void checkErrors(const std::vector<Command>& script) {
+    for (const auto& [text, n] : undeclaredErrors(script)) {
       std::string detail = "error " + quote(text) + " written " + std::to_string(n) +
                            (n == 1 ? " time" : " times") +
                            " and not declared (expect error TEXT declares it)";
@@ -976,7 +983,9 @@ int Driver::run(std::string_view scriptText) {
         code = kExitUsage;
       }
       s.dropUndelivered();
-      if (std::string r = s.recorder.finish(s.ended); !r.empty() && error_.empty()) {
+      std::vector<std::string> undeclared;
+      for (auto& [text, n] : s.undeclaredErrors(script)) undeclared.push_back(std::move(text));
+      if (std::string r = s.recorder.finish(s.ended, undeclared); !r.empty() && error_.empty()) {
         error_ = r;
         code = kExitUsage;
       }
