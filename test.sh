@@ -39,7 +39,8 @@ echo "== tsan: the threaded services' tests and the game tests"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target threaded_tests
 took "tsan build"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" \
-  -L '^(store|threads|ads|analytics|game)$'
+# Only the threaded tests' executables are built here, so only their tests
+# are listed.
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L unit
 took "tsan tests"
 echo "== all trees built and tested in $SECONDS s"
