@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds Updraft and runs every test: unit and scenario tests (release), a
-# short kill-during-save run, the unit tests again under ASan+UBSan with a
-# smoke run of every fuzz target, the threaded tests under TSan, and the
-# desktop window test under Xvfb. Long runs: tools/fuzz.sh, tools/killtest.sh,
-# tools/soak.sh.
+# short kill-during-save run, the unit, scenario and campaign tests again under
+# ASan+UBSan with a smoke run of every fuzz target, the threaded services'
+# tests and the game tests under TSan, and the desktop window test under Xvfb.
+# The sanitizer trees also turn on UD_ASSERT and the standard library's own
+# checks. CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL cap the build
+# and test jobs on a shared machine. Long runs: tools/fuzz.sh,
+# tools/killtest.sh, tools/soak.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh all
-jobs=$(nproc)
+jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 # Each tree's build and test time, so a slow CI run shows where it went.
 phase_start=$SECONDS
 took() { echo "-- $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
@@ -30,12 +33,12 @@ if [ -x build/release/updraft ] && build/release/updraft --help | grep -q -- '--
   took "desktop tests"
 fi
 
-echo "== asan-ubsan: unit tests"
+echo "== asan-ubsan: unit, scenario and campaign tests"
 cmake --preset asan-ubsan >/dev/null
-cmake --build --preset asan-ubsan --target unit_tests
+cmake --build --preset asan-ubsan
 took "asan-ubsan build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L unit
+  ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L 'unit|scenario'
 took "asan-ubsan tests"
 
 echo "== fuzz targets (ASan+UBSan): each over its seed corpus and 300 mutations"
@@ -44,10 +47,12 @@ took "fuzz build"
 tools/fuzz.sh smoke build/asan-ubsan 300
 phase_start=$SECONDS
 
-echo "== tsan: the threaded services (store, threads, ads SDK, analytics)"
+echo "== tsan: the threaded services' tests and the game tests"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan --target unit_tests
+cmake --build --preset tsan --target threaded_tests
 took "tsan build"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs"
+# Only the threaded tests' executables are built here, so only their tests
+# are listed.
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L unit
 took "tsan tests"
 echo "== all trees built and tested in $SECONDS s"

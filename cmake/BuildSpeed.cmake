@@ -1,7 +1,18 @@
-# Build speed: most of a clean build's time went into parsing nlohmann/json,
-# GLM, GoogleTest and the standard library again in every file. Each of the
-# header sets below is compiled once per tree into a precompiled header, and
-# every target with the same compile flags reuses it.
+# Build speed. The CI presets (release, asan-ubsan, tsan) build as unity
+# builds (CMAKE_UNITY_BUILD, batches of 8 files): GCC spends about four
+# fifths of a file's time generating code for the inline functions it uses
+# (nlohmann/json, GoogleTest, the standard library, our lambdas), and a
+# batch generates each of them once instead of once a file. Parsing is a
+# twentieth of it, so precompiled headers no longer pay there: a clean
+# ASan+UBSan tree took 1164 CPU-s with them and no unity build, 753 without
+# them as a unity build, and a unity build with them was slower than one
+# without (918 against 856; all measured at -j6 on a busy machine). A file
+# edited in a unity tree recompiles its batch; a plain tree
+# (`cmake -S . -B build/x`) compiles each file alone.
+#
+# Precompiled headers stay an option (UD_PCH, off) for a plain tree: each of
+# the header sets below is compiled once per tree, and every target with the
+# same compile flags reuses it.
 #
 # Two carriers, because a precompiled header is only valid for files built
 # with the flags it was built with:
@@ -22,15 +33,18 @@
 # Files built on a precompiled header turn just those three off there
 # (UD_PCH_FLAGS); the sanitizer runs still check every access at run time.
 #
-# The CI presets (release, asan-ubsan, tsan) turn UD_PCH on. It is off by
-# default, so a plain `cmake -S . -B build/x` still compiles each file with
-# only the headers it includes and every warning.
-#
 # The sanitizer presets also build with -g1 (line tables only): their
 # reports still name the file and line of every frame, and each file
 # compiles about a fifth faster than with full debug information.
 
 option(UD_PCH "Precompile the heavy third-party and standard headers" OFF)
+
+# A unity build compiles each .cpp inside a batch file, so GCC takes the
+# types in a file's anonymous namespace for a header's and warns when a
+# class of that file holds one; in a file of its own that is no fault.
+if(CMAKE_UNITY_BUILD)
+  list(APPEND UD_WARNINGS -Wno-subobject-linkage)
+endif()
 
 set(UD_PCH_FLAGS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -9,15 +9,12 @@
 #include "platform/store/Store.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Text.h"
+#include "ui/Panels.h"
 
 namespace {
 
 constexpr double kBarTween = 0.3;
 constexpr double kCoinPromptTime = 2.0;
-
-void showIfHidden(const ud::ObjectRef& panel) {
-  if (!panel->activeSelf()) panel->setActive(true);
-}
 
 }  // namespace
 

@@ -13,14 +13,7 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Text.h"
 #include "ui/ModeSelection.h"
-
-namespace {
-
-void showIfHidden(const ud::ObjectRef& panel) {
-  if (!panel->activeSelf()) panel->setActive(true);
-}
-
-}  // namespace
+#include "ui/Panels.h"
 
 void LevelSelection::onStart() {
   ud::engine().setTimeScale(1.0);

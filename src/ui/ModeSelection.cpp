@@ -4,15 +4,12 @@
 #include "core/Preferences.h"
 #include "core/SoundManager.h"
 #include "platform/widgets/Button.h"
+#include "ui/Panels.h"
 
 namespace {
 
 // Rescue opens once the player has unlocked level 11.
 constexpr std::int32_t kRescueNeedsMoreThan = 10;
-
-void showIfHidden(const ud::ObjectRef& panel) {
-  if (!panel->activeSelf()) panel->setActive(true);
-}
 
 }  // namespace
 

@@ -192,6 +192,20 @@ TEST(Record, AQuitEndsTheRecordingWithTheFramesBeforeIt) {
   EXPECT_EQ(body, "click Canvas/btnClick\nframes 30\nquit\n");
 }
 
+TEST(Record, ErrorLinesTheRunWroteAreDeclaredAtTheEnd) {
+  TempDir dir;
+  const Played r = play("load NoSuchScene\nframes 2\n", "Sandbox", dir.file("r.script"));
+  EXPECT_EQ(r.code, kExitExpectFailed);  // the script itself declares none
+  const std::string body = r.recording.substr(r.recording.find("load"));
+  EXPECT_EQ(body,
+            "load NoSuchScene\nframes 2\nexpect error \"cannot load scene 'NoSuchScene': no scene "
+            "file assets/scenes/NoSuchScene.json\"\n");
+  // The recording replays green and records again as itself.
+  const Played again = play(r.recording, "Sandbox", dir.file("again.script"));
+  EXPECT_EQ(again.code, kExitOk) << again.error;
+  EXPECT_EQ(again.recording, r.recording);
+}
+
 TEST(Record, BadRecordFilesAndFingerLinesSayWhatAndWhere) {
   struct Case {
     const char* script;

@@ -6,17 +6,13 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/desktop/FontFile.h"
 #include "app/desktop/Sprites.h"
 #include "platform/log/Log.h"
 
 namespace ud::desktop {
 
 namespace {
-
-const char* const kFonts[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-};
 
 // Halves a picture until it fits `limit` on both sides (box filter).
 void shrinkToFit(Pixels& p, int limit) {
@@ -46,14 +42,12 @@ void shrinkToFit(Pixels& p, int limit) {
 Atlas::Atlas(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-  for (const char* path : kFonts) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) continue;
-    fontFile_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (!fontFile_.empty()) break;
-  }
-  if (fontFile_.empty())
-    throw std::runtime_error(std::string("no font: install fonts-dejavu-core (") + kFonts[0] + ")");
+  std::string error;
+  const std::string path = findFontFile(assetsDir_, error);
+  if (path.empty()) throw std::runtime_error(error);
+  std::ifstream f(path, std::ios::binary);
+  fontFile_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  if (fontFile_.empty()) throw std::runtime_error("cannot read the font " + path);
   // Left unset: only what was put in (and the gap around it) is ever sampled.
   pixels_.reset(new std::uint8_t[static_cast<std::size_t>(kSize * kSize * 4)]);
   texture_ = gl::makeTexture();

@@ -50,7 +50,10 @@ Options:
                       FILE with the options of its "# args:" line, on a data
                       directory in the state the run started from
   --platform NAME     the device platform the game sees (default Android)
-  --assets DIR        the assets folder (default: $UPDRAFT_ASSETS, else the source tree's)
+  --assets DIR        the assets folder (default: $UPDRAFT_ASSETS, else
+                      ../share/updraft beside the program, else the source
+                      tree's when run from its build tree, else the install
+                      prefix's share/updraft)
   --ads MODE          the simulated ad network: fill (default; loads succeed after
                       0.2-0.5 s), nofill (every load fails), slow (3-5 s) or
                       flaky (half the loads fail)
@@ -59,9 +62,10 @@ Options:
                       events go to analytics.jsonl in the data directory
 
 Exit: 0 the script ran and every expect held (or the game quit); 1 an expect
-failed (the trace says which); 2 a usage or script error (the message names
-the line); 3 the final save failed, so the run's progress is lost (the log
-and the trace say why).
+failed, or the game wrote an error line the script does not declare with
+`expect error TEXT` (the trace says which); 2 a usage or script error (the
+message names the line); 3 the final save failed, so the run's progress is
+lost (the log and the trace say why).
 
 Script: one command a line; lines starting with # are comments. TEXT and NAME
 run to the end of the line, or stand in double quotes (JSON string rules) to
@@ -125,7 +129,9 @@ acts between frames, its input reaching the game in the next frame.
                           centre reaches it, and the rects of the ads on screen
   expect [no|N] log TEXT  a log line equal to TEXT was written since the start
                           (no: never; N: exactly N times); the same for
-                          `error TEXT`, `event NAME` and `sound CLIP`
+                          `error TEXT`, `event NAME` and `sound CLIP`; every
+                          error line a script's run writes must be declared by
+                          an `expect [N] error` of the same text
   expect field FIELDREF OP VALUE   OP one of == != < <= > >= (numbers within 1e-4)
   expect store KEY VALUE  (expect store KEY absent: the key is not there)
   expect active TARGET true|false

@@ -10,9 +10,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "app/driver/AssetPaths.h"
 #include "app/driver/Recorder.h"
 #include "app/driver/SandboxComponents.h"
 #include "app/driver/Script.h"
@@ -852,6 +854,32 @@ struct Driver::Session {
     }
   }
 
+  // Every error line the game wrote must be one the script declared with
+  // `expect [N] error TEXT`: an engine-caught fault (an empty reference, a
+  // refused load) fails the run even where no expect looks for it.
+  std::vector<std::pair<std::string, std::size_t>> undeclaredErrors(
+      const std::vector<Command>& script) const {
+    std::set<std::string, std::less<>> declared;
+    for (const Command& c : script)
+      if (c.kind == CommandKind::ExpectCount && c.counted == CountedKind::Error && c.times != 0)
+        declared.insert(c.text);
+    std::vector<std::pair<std::string, std::size_t>> out;
+    for (auto& [text, n] : trace.counts(CountedKind::Error))
+      if (!declared.count(text)) out.emplace_back(std::move(text), n);
+    return out;
+  }
+
+  void checkErrors(const std::vector<Command>& script) {
+    for (const auto& [text, n] : undeclaredErrors(script)) {
+      std::string detail = "error " + quote(text) + " written " + std::to_string(n) +
+                           (n == 1 ? " time" : " times") +
+                           " and not declared (expect error TEXT declares it)";
+      record({{"kind", "expect"}, {"ok", false}, {"detail", detail}});
+      failed = true;
+      driver.failures_.push_back(driver.options_.scriptName + ": " + detail);
+    }
+  }
+
   // --- the script ---------------------------------------------------------
 
   // Commands that act on the game, or look at it, go into a recording as
@@ -1028,6 +1056,7 @@ int Driver::run(std::string_view scriptText) {
           s.play(c);
           s.trace.flush();
         }
+        if (!script.empty()) s.checkErrors(script);
         s.scriptDone();
         code = s.failed ? kExitExpectFailed : kExitOk;
       } catch (const CommandError& x) {
@@ -1038,7 +1067,9 @@ int Driver::run(std::string_view scriptText) {
         code = kExitUsage;
       }
       s.dropUndelivered();
-      if (std::string r = s.recorder.finish(s.ended); !r.empty() && error_.empty()) {
+      std::vector<std::string> undeclared;
+      for (auto& [text, n] : s.undeclaredErrors(script)) undeclared.push_back(std::move(text));
+      if (std::string r = s.recorder.finish(s.ended, undeclared); !r.empty() && error_.empty()) {
         error_ = r;
         code = kExitUsage;
       }
@@ -1060,8 +1091,7 @@ int Driver::run(std::string_view scriptText) {
 // --- start-up helpers ------------------------------------------------------
 
 std::string defaultAssetsDir() {
-  if (const char* env = std::getenv("UPDRAFT_ASSETS"); env && *env) return env;
-  return std::string(UD_SOURCE_DIR) + "/assets";
+  return chooseAssetsDir(assetSearch());
 }
 
 std::string defaultDataDir() {

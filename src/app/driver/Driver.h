@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +80,8 @@ class Driver {
   std::vector<std::string> failures_;
 };
 
-// The assets folder: $UPDRAFT_ASSETS, else the source tree's assets/.
+// The assets folder: $UPDRAFT_ASSETS, else where an install or the build tree
+// keeps them (app/driver/AssetPaths.h).
 std::string defaultAssetsDir();
 // $XDG_DATA_HOME/updraft, else ~/.local/share/updraft.
 std::string defaultDataDir();

@@ -408,10 +408,15 @@ void Recorder::afterFrame(Engine&, const WidgetSystem& widgets) {
   flush();
 }
 
-std::string Recorder::finish(bool quit) {
+std::string Recorder::finish(bool quit, const std::vector<std::string>& undeclaredErrors) {
   if (!file_) return "";
   writeFrames();
   if (quit) write("quit");
+  // Quoted, so a text keeps blanks at its ends (a declaration counts
+  // wherever it stands, after a quit too).
+  for (const std::string& text : undeclaredErrors)
+    write("expect error " +
+          nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   const bool failed = writeFailed_ || std::ferror(file_) != 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;

@@ -74,8 +74,10 @@ class Recorder {
   void delivered(const PointerEvent& event, GameObject* receiver);
   void afterFrame(Engine& engine, const WidgetSystem& widgets);
 
-  // Ends the script; returns "" or why it could not be written whole.
-  std::string finish(bool quit);
+  // Ends the script; returns "" or why it could not be written whole. The
+  // error lines the run wrote that its script did not declare are declared
+  // last (`expect error TEXT`), so the recording replays as the run went.
+  std::string finish(bool quit, const std::vector<std::string>& undeclaredErrors = {});
 
   // A float as the script writes it: the shortest digits that read back
   // (as a double, then a float, as the driver reads them) as `value`; 0 for

@@ -132,6 +132,12 @@ std::size_t TraceWriter::count(CountedKind kind, std::string_view text) const {
   return it == m.end() ? 0 : it->second;
 }
 
+std::vector<std::pair<std::string, std::size_t>> TraceWriter::counts(CountedKind kind) const {
+  std::lock_guard lock(mutex_);
+  const auto& m = counts_[static_cast<int>(kind)];
+  return {m.begin(), m.end()};
+}
+
 std::vector<nlohmann::json> TraceWriter::records() const {
   std::lock_guard lock(mutex_);
   return records_;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/driver/Script.h"
@@ -44,6 +45,8 @@ class TraceWriter {
   void close();
 
   std::size_t count(CountedKind kind, std::string_view text) const;
+  // Every distinct text of that kind written so far, with how often.
+  std::vector<std::pair<std::string, std::size_t>> counts(CountedKind kind) const;
   std::vector<nlohmann::json> records() const;
 
  private:

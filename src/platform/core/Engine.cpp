@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/core/Colliders.h"
 #include "platform/log/Log.h"
@@ -13,7 +14,6 @@ namespace ud {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr double kTolerance = 1e-6;
 constexpr double kMaxFrame = 1.0 / 3.0;
 constexpr float kGravity = 9.81f;
 }  // namespace
@@ -21,6 +21,7 @@ constexpr float kGravity = 9.81f;
 Engine::Engine(Options options) : options_(std::move(options)) {
   if (gCurrent) throw std::logic_error("only one engine may run at a time");
   gCurrent = this;
+  setHandleThread(std::this_thread::get_id());
   random_.seed(options_.seed);
   if (!options_.store) ownedStore_ = Store::inMemory();
   registerCoreClasses();
@@ -30,6 +31,7 @@ Engine::~Engine() {
   std::vector<GameObject*> all = roots_;
   for (GameObject* o : all) destroyNow(*o);
   for (auto& w : seqWaits_) w.dead = true;
+  setHandleThread({});
   gCurrent = nullptr;
 }
 
@@ -101,7 +103,7 @@ void Engine::frame(double unscaledDelta) {
   input_.pendingPointer.clear();
 
   // 5. Physics steps on the fixed-step clock, never ahead of game time.
-  while (fixedClock_ + time_.fixedStep <= time_.gameTime + kTolerance) {
+  while (fixedClock_ + time_.fixedStep <= time_.gameTime + kTimeTolerance) {
     fixedClock_ += time_.fixedStep;
     physicsStep();
   }
@@ -702,7 +704,7 @@ void Engine::runSequence(Sequence::Handle h) {
 
 void Engine::waitSeconds(Sequence::Handle h, double seconds) {
   if (h.promise().stopped) return;  // ends here; runSequence destroys it
-  seqWaits_.push_back({madeTime() + seconds - kTolerance, ++seqCounter_, time_.frame, h});
+  seqWaits_.push_back({madeTime() + seconds - kTimeTolerance, ++seqCounter_, time_.frame, h});
 }
 
 void Engine::waitFrame(Sequence::Handle h) {

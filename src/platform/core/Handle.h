@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "platform/check/Assert.h"
 
 namespace ud {
 
@@ -14,6 +17,15 @@ class GameObject;
 class Component;
 
 inline constexpr std::uint32_t kNoSlot = 0xffffffffu;
+
+// The thread the running engine was made on: its objects, components and
+// their handles are used there alone (other threads post to its main-thread
+// queue). No engine: any thread (a test's own tables).
+void setHandleThread(std::thread::id id);
+bool onHandleThread();
+
+#define UD_ASSERT_HANDLE_THREAD() \
+  UD_ASSERT(::ud::onHandleThread(), "a handle used off the engine's thread")
 
 // A table of slots for one kind of target. The engine owns the targets; the
 // table only maps (index, generation) to a live pointer.
@@ -26,6 +38,7 @@ class SlotTable {
   };
 
   Key insert(T* target) {
+    UD_ASSERT_HANDLE_THREAD();
     std::uint32_t index;
     if (!free_.empty()) {
       index = free_.back();
@@ -39,6 +52,7 @@ class SlotTable {
   }
 
   void erase(Key key) {
+    UD_ASSERT_HANDLE_THREAD();
     if (key.index >= slots_.size() || slots_[key.index].generation != key.generation) return;
     slots_[key.index].target = nullptr;
     ++slots_[key.index].generation;
@@ -46,6 +60,7 @@ class SlotTable {
   }
 
   T* get(Key key) const {
+    UD_ASSERT_HANDLE_THREAD();
     if (key.index >= slots_.size()) return nullptr;
     const Slot& s = slots_[key.index];
     return s.generation == key.generation ? s.target : nullptr;

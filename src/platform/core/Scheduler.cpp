@@ -12,9 +12,6 @@ namespace {
 bool later(const auto& a, const auto& b) {
   return a.due > b.due || (a.due == b.due && a.seq > b.seq);
 }
-// A call of S seconds is over at the first frame whose game time has moved
-// at least S - 1 microsecond past the time it was made.
-constexpr double kTolerance = 1e-6;
 }  // namespace
 
 std::uint32_t Scheduler::allocate() {
@@ -69,7 +66,7 @@ void Scheduler::schedule(Component& target, const OpInfo& op, double due, double
   e.interval = interval;
   e.madeFrame = madeFrame;
   target.pendingCalls_.push_back({id, &op});
-  push(due - kTolerance, id);
+  push(due - kTimeTolerance, id);
 }
 
 void Scheduler::scheduleAction(std::function<void()> action, double due, std::int64_t madeFrame) {
@@ -77,7 +74,7 @@ void Scheduler::scheduleAction(std::function<void()> action, double due, std::in
   Entry& e = entries_[id];
   e.action = std::move(action);
   e.madeFrame = madeFrame;
-  push(due - kTolerance, id);
+  push(due - kTimeTolerance, id);
 }
 
 void Scheduler::forget(Component& c, std::uint32_t id) {

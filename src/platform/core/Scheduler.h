@@ -17,6 +17,12 @@ namespace ud {
 class Component;
 struct OpInfo;
 
+// Delayed calls, sequence waits and tweens of S seconds are over at the first
+// frame whose game time has moved at least S - 1 microsecond past the time
+// they were made, so sums of float frame times end in the frame they should;
+// the fixed step takes the same slack.
+inline constexpr double kTimeTolerance = 1e-6;
+
 class Scheduler {
  public:
   // Calls `op` of `target` at game time `due` (and every `interval` after,

@@ -8,12 +8,6 @@
 
 namespace ud {
 
-namespace {
-// Same end rule as waits: a tween of S seconds ends at the first frame whose
-// game time has moved at least S - 1 microsecond past its start.
-constexpr double kTolerance = 1e-6;
-}  // namespace
-
 void Tweens::add(Tween t) {
   const Engine& e = Engine::current();
   t.start = e.madeTime();
@@ -84,7 +78,7 @@ void Tweens::advance(double now, std::int64_t frame,
       continue;
     }
     double elapsed = now - t.start;
-    bool finished = t.duration <= 0.0 || elapsed >= t.duration - kTolerance;
+    bool finished = t.duration <= 0.0 || elapsed >= t.duration - kTimeTolerance;
     float k =
         finished ? 1.0f : ease(static_cast<float>(std::clamp(elapsed / t.duration, 0.0, 1.0)));
     bool targetAlive = true;

@@ -1,9 +1,10 @@
 #include "platform/physics/AabbTree.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <limits>
+
+#include "platform/check/Assert.h"
 
 namespace ud {
 
@@ -49,7 +50,8 @@ AabbTree::Proxy AabbTree::insert(const Aabb& tight, std::uint32_t user) {
 }
 
 void AabbTree::erase(Proxy proxy) {
-  assert(proxy >= 0 && static_cast<std::size_t>(proxy) < nodes_.size() && at(proxy).isLeaf());
+  UD_ASSERT(proxy >= 0 && static_cast<std::size_t>(proxy) < nodes_.size() && at(proxy).isLeaf(),
+            "a proxy the tree gave out");
   removeLeaf(proxy);
   release(proxy);
   --leaves_;

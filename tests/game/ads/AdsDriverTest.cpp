@@ -2,6 +2,7 @@
 // commands, and a headless run's "ad" records (with the request's extras)
 // from the ad manager of the test scene.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 #include <string>

@@ -355,6 +355,41 @@ TEST(Driver, LoadRebuildsTheSceneAtTheEndOfTheNextFrame) {
   ASSERT_FALSE(p.kind("error").empty());
 }
 
+TEST(Driver, ErrorLinesTheScriptDoesNotDeclareFailTheRun) {
+  const std::string load = "load NoSuchScene\nframes 1\n";
+  const std::string text =
+      "cannot load scene 'NoSuchScene': no scene file assets/scenes/NoSuchScene.json";
+  struct Case {
+    std::string script;
+    int code;
+    std::size_t failures;  // failed expects, the undeclared error included
+    bool undeclared;
+  } cases[] = {
+      {load, kExitExpectFailed, 1, true},
+      {load + "expect error " + text + "\n", kExitOk, 0, false},
+      {load + "expect 1 error " + text + "\n", kExitOk, 0, false},
+      // Declared, but the count is looked at before the line is written.
+      {"expect 1 error " + text + "\n" + load, kExitExpectFailed, 1, false},
+      {load + "expect no error " + text + "\n", kExitExpectFailed, 2, true},
+      {load + "expect error another text\n", kExitExpectFailed, 2, true},
+      // A declaration counts wherever it stands, even after a quit.
+      {load + "quit\nexpect error " + text + "\n", kExitOk, 0, false},
+      {load + "quit\n", kExitExpectFailed, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Played p = play(c.script);
+    EXPECT_EQ(p.code, c.code) << p.error;
+    ASSERT_EQ(p.failures.size(), c.failures);
+    if (c.undeclared) {
+      const std::string& f = p.failures.back();
+      EXPECT_NE(f.find("'" + text + "' written 1 time and not declared"), std::string::npos) << f;
+    }
+  }
+  // A run with no script checks nothing: the window plays freely.
+  EXPECT_EQ(play("").code, kExitOk);
+}
+
 TEST(Driver, FailedExpectsExitOneAndSayWhich) {
   Played p = play(
       "frames 1\n"

@@ -1,6 +1,8 @@
 // Destroying objects, and handles that read as empty afterwards.
 #include "CoreTestUtil.h"
 
+#include <thread>
+
 namespace coretest {
 namespace {
 
@@ -172,6 +174,17 @@ TEST_F(DestroyTest, DestroyedCallbacksMayDestroyMore) {
   engine().destroy(a.gameObject());
   frame();
   EXPECT_FALSE(bref);  // destroyed in the same end of frame
+}
+
+// Objects and handles belong to the engine's thread: another thread posts
+// to the main-thread queue instead. The debug and sanitizer trees check it.
+TEST_F(DestroyTest, HandlesAreUsedOnTheEngineThreadOnly) {
+  if (!ud::kChecksOn) GTEST_SKIP() << "checks are compiled out of this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ObjectRef ref = probe("A").gameObject().ref();
+  EXPECT_TRUE(ref);
+  EXPECT_DEATH(std::thread([&] { static_cast<void>(ref.get()); }).join(),
+               "check failed: a handle used off the engine's thread");
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+# Installing and packaging the game.
+#
+#   cmake --install build/release --prefix /opt/updraft
+#   cd build/release && cpack -G DEB        (updraft_<version>_<arch>.deb)
+#
+# lays out
+#   bin/updraft
+#   share/updraft/                the assets (scenes, templates, sounds)
+#   share/updraft/fonts/          the window's font and its licence
+#   share/applications/updraft.desktop
+#   share/icons/hicolor/scalable/apps/updraft.svg
+#
+# The game looks for its assets beside itself first (../share/updraft), so
+# an install works under any prefix and a package unpacked anywhere
+# (app/driver/AssetPaths.h); the font, desktop entry and icon go with the
+# window only.
+include(GNUInstallDirs)
+
+set_property(SOURCE src/app/driver/AssetPaths.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  UD_BUILD_DIR="${CMAKE_BINARY_DIR}" UD_INSTALL_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}")
+
+install(TARGETS updraft RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/updraft)
+
+get_target_property(ud_app_defs updraft COMPILE_DEFINITIONS)
+if("UD_HAVE_DESKTOP=1" IN_LIST ud_app_defs)
+  find_file(UD_FONT DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
+  find_file(UD_FONT_LICENCE copyright PATHS /usr/share/doc/fonts-dejavu-core NO_DEFAULT_PATH)
+  if(UD_FONT)
+    install(FILES ${UD_FONT} DESTINATION ${CMAKE_INSTALL_DATADIR}/updraft/fonts)
+    if(UD_FONT_LICENCE)
+      install(FILES ${UD_FONT_LICENCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/updraft/fonts
+        RENAME DejaVuSans-Bold.copyright)
+    endif()
+  else()
+    message(STATUS "No DejaVu Sans Bold: the install ships no font (the window asks fontconfig)")
+  endif()
+  install(FILES cmake/package/updraft.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES cmake/package/updraft.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
+
+set(CPACK_PACKAGE_NAME updraft)
+set(CPACK_PACKAGE_VENDOR "Updraft")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D helicopter mission game")
+set(CPACK_PACKAGE_CONTACT "Updraft developers <updraft@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,53 @@
+#include "app/desktop/FontFile.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace ud::desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shippedFont(const fs::path& folder) {
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".ttf" && it->is_regular_file(ec)) found.push_back(it->path());
+  if (found.empty()) return "";
+  return *std::min_element(found.begin(), found.end());
+}
+
+std::string fontconfigMatch(const char* pattern) {
+  if (!FcInit()) return "";
+  using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+  Pattern want(FcNameParse(reinterpret_cast<const FcChar8*>(pattern)), &FcPatternDestroy);
+  if (!want) return "";
+  FcConfigSubstitute(nullptr, want.get(), FcMatchPattern);
+  FcDefaultSubstitute(want.get());
+  FcResult result = FcResultNoMatch;
+  Pattern match(FcFontMatch(nullptr, want.get(), &result), &FcPatternDestroy);
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+    return "";
+  return reinterpret_cast<const char*>(file);
+}
+
+}  // namespace
+
+std::string findFontFile(const std::string& assetsDir, std::string& error) {
+  const fs::path folder = fs::path(assetsDir) / "fonts";
+  if (std::string f = shippedFont(folder); !f.empty()) return f;
+  const char* pattern = "DejaVu Sans:bold";
+  if (std::string f = fontconfigMatch(pattern); !f.empty()) return f;
+  error = "no font: none in " + folder.string() + " and fontconfig matches none for \"" + pattern +
+          "\" (install fonts-dejavu-core)";
+  return "";
+}
+
+}  // namespace ud::desktop
