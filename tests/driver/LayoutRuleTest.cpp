@@ -5,6 +5,7 @@
 // controls and of the ads. Played in-process through the driver; the rects
 // come from its `dump layout`.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <ostream>
 #include <string>
