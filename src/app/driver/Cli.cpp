@@ -106,7 +106,8 @@ acts between frames, its input reaching the game in the next frame.
   dump field FIELDREF     trace a component's field
   dump object TARGET      trace active flag, world position, Euler angles, scale,
                           and for a widget its enabled, interactable, value,
-                          fill, alpha, sprite and text
+                          fill, alpha, sprite, text and its rect on the canvas
+                          (centre and size in the units of `finger`)
   dump text TARGET        trace a text widget's string
   dump engine             trace time scale, listener volume and pause, quality
                           level, platform, target frame rate, the active scene

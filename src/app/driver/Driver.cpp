@@ -677,10 +677,12 @@ struct Driver::Session {
       case CommandKind::DumpObject: {
         GameObject* o = findTarget(*engine, c.target, why);
         if (!o) fail(why);
-        record({{"kind", "dump"},
-                {"what", "object"},
-                {"target", c.target},
-                {"value", objectState(*o)}});
+        Json v = objectState(*o);
+        // Where a widget sits on the canvas (the units and axes of `finger`),
+        // so a player's tool or a browser test can tap it from outside.
+        if (auto r = canvasRectOf(*o, widgets->canvasSize()))
+          v["rect"] = {{"center", {r->center.x, r->center.y}}, {"size", {r->size.x, r->size.y}}};
+        record({{"kind", "dump"}, {"what", "object"}, {"target", c.target}, {"value", v}});
         break;
       }
       case CommandKind::DumpText: {

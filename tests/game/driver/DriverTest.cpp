@@ -217,6 +217,31 @@ TEST(Driver, HoldButtonAndSlider) {
   EXPECT_EQ(slider["sprite"], "track");
 }
 
+// A tool outside the game taps widgets where `dump object` says they are, on
+// a screen of any shape; an object that is not a widget has no rect.
+TEST(Driver, DumpedRectIsWhereAFingerLands) {
+  for (const char* screen : {"screen 1920 1080\n", "screen 915 412\n", "screen 1024 768\n"}) {
+    Played layout = play(std::string(screen) + "frames 1\ndump object Canvas/btnClick\n" +
+                         "dump object Mover\n");
+    ASSERT_EQ(layout.code, kExitOk) << screen << layout.error;
+    auto dumps = layout.kind("dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_FALSE(dumps[1]["value"].contains("rect"));
+    const Json rect = dumps[0]["value"]["rect"];
+    ASSERT_TRUE(rect.is_object()) << screen;
+    EXPECT_GT(rect["size"][0].get<double>(), 0.0);
+    EXPECT_GT(rect["size"][1].get<double>(), 0.0);
+    const std::string at = std::to_string(rect["center"][0].get<double>()) + " " +
+                           std::to_string(rect["center"][1].get<double>());
+    Played tap = play(std::string(screen) + "frames 1\nfinger down 1 " + at +
+                      "\nframes 1\nfinger up 1 " + at + "\nframes 1\n");
+    ASSERT_EQ(tap.code, kExitOk) << screen << tap.error;
+    auto inputs = tap.kind("input");
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0]["received"], "Canvas/btnClick") << screen;
+  }
+}
+
 TEST(Driver, FieldsObjectsAndCalls) {
   Played p = play(
       "setfield SandboxMover.speed 0\n"
