@@ -1,0 +1,255 @@
+// The web build played in Debian's Chromium as a phone: a landscape phone
+// screen with touch and a device pixel ratio of 3, WebGL2 on the software
+// renderer. Run by tests/browser/run.sh, which serves build/web (and the
+// tests' scripts beside it) and passes the address in UPDRAFT_WEB_URL.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { readPng } from './png.mjs';
+
+const require = createRequire(join(process.env.UPDRAFT_WEB_TEST, 'package.json'));
+const puppeteer = require('puppeteer-core');
+
+const base = process.env.UPDRAFT_WEB_URL;
+const shots = join(process.env.UPDRAFT_WEB_TEST, 'shots');
+mkdirSync(shots, { recursive: true });
+const phone = { width: 915, height: 412, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  isLandscape: true };
+
+let browser;
+before(async () => {
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'],
+  });
+});
+after(async () => { await browser?.close(); });
+
+// A page in a browser context of its own (its own IndexedDB: a fresh
+// install), as a phone, with every console line and page error kept.
+async function phonePage(context) {
+  const page = await (context ?? await browser.createBrowserContext()).newPage();
+  await page.setViewport(phone);
+  const seen = { errors: [], traces: [], lines: [] };
+  page.on('console', (m) => {
+    const text = m.text();
+    if (m.type() === 'error') seen.errors.push(text);
+    if (text.startsWith('trace ')) seen.traces.push(JSON.parse(text.slice(6)));
+    else seen.lines.push(text);
+  });
+  page.on('pageerror', (e) => seen.errors.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => seen.errors.push('request failed: ' + r.url()));
+  return { page, seen };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what, check, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await sleep(100);
+  }
+}
+
+// The player's game: the page is up once the loading screen is gone.
+async function openGame(p) {
+  await p.page.goto(base + 'index.html', { waitUntil: 'load' });
+  await p.page.waitForSelector('#loading.hidden', { timeout: 30000 });
+}
+
+// Plays a script through the page and returns its trace once the end record
+// is there.
+async function playScript(p, name, ms = 90000) {
+  await p.page.goto(base + 'index.html?script=' + name + '&trace=1', { waitUntil: 'load' });
+  await until('the end of ' + name, () => p.seen.traces.find((r) => r.kind === 'end'), ms);
+  return p.seen.traces;
+}
+
+function failedExpects(traces) {
+  return traces.filter((r) => r.kind === 'expect' && !r.ok).map((r) => JSON.stringify(r));
+}
+
+// A canvas point (1080 units tall, origin at the centre, y up) in CSS pixels.
+function toScreen([x, y]) {
+  const k = phone.height / 1080;
+  return { x: phone.width / 2 + x * k, y: phone.height / 2 - y * k };
+}
+
+async function touch(page, points) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart',
+    touchPoints: [{ ...points[0], id: 1 }] });
+  for (const at of points.slice(1)) {
+    await sleep(40);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+      touchPoints: [{ ...at, id: 1 }] });
+  }
+  await sleep(80);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+const tap = (page, rect) => touch(page, [toScreen(rect.center)]);
+
+async function screenshot(page, name) {
+  const png = await page.screenshot({ type: 'png' });
+  writeFileSync(join(shots, name + '.png'), png);
+  return readPng(png);
+}
+
+// The shot shows a scene: many colours and some spread of brightness.
+function assertShowsAScene(shot, name) {
+  const colours = new Set();
+  let sum = 0, sum2 = 0, n = 0;
+  for (let y = 0; y < shot.height; y += 4)
+    for (let x = 0; x < shot.width; x += 4) {
+      const [r, g, b] = shot.at(x, y);
+      colours.add((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+      const l = 0.3 * r + 0.59 * g + 0.11 * b;
+      sum += l; sum2 += l * l; n++;
+    }
+  const spread = Math.sqrt(sum2 / n - (sum / n) ** 2);
+  assert.ok(colours.size > 40 && spread > 12,
+    `${name}: looks blank (${colours.size} colours, brightness spread ${spread.toFixed(1)})`);
+}
+
+// Most of the points 15% in from a widget's corners (clear of its label)
+// have the widget's colour: the control is drawn where the game lays it out.
+function assertDrawnAt(shot, rect, name, isColour) {
+  const s = shot.width / phone.width;
+  const c = toScreen(rect.center);
+  const w = (rect.size[0] * phone.height) / 1080, h = (rect.size[1] * phone.height) / 1080;
+  let hits = 0;
+  const points = [[-0.35, -0.35], [0.35, -0.35], [-0.35, 0.35], [0.35, 0.35]];
+  const got = [];
+  for (const [fx, fy] of points) {
+    const px = shot.at(Math.round((c.x + fx * w) * s), Math.round((c.y + fy * h) * s));
+    got.push(`(${px.join(',')})`);
+    if (isColour(px)) hits++;
+  }
+  assert.ok(hits >= 3, `${name} is not drawn where it is laid out: ${got.join(' ')}`);
+}
+const green = ([r, g, b]) => g > r + 40 && g > b + 20;
+const orange = ([r, g, b]) => r > 180 && r > b + 80 && g > b;
+const blue = ([r, g, b]) => b > r + 60 && b > 120;
+
+let layout;
+const rectOf = (target) => {
+  const r = layout.get(target);
+  assert.ok(r, 'no rect for ' + target);
+  return r;
+};
+
+test('a fresh install loads to the main menu with no error, drawn with its buttons', async () => {
+  const p = await phonePage();
+  const traces = await playScript(p, 'browser/layout.script');
+  assert.deepEqual(failedExpects(traces), []);
+  assert.equal(traces.at(-1).exit, 0);
+  layout = new Map(traces.filter((r) => r.kind === 'dump' && r.value?.rect)
+    .map((r) => [r.target, r.value.rect]));
+  assert.deepEqual(p.seen.errors, []);
+  await p.page.close();
+});
+
+test('touch walks the menus into level 1 and wins the tutorial; a reload offline keeps the coins and the unlock', { timeout: 180000 }, async () => {
+  const context = await browser.createBrowserContext();
+  const p = await phonePage(context);
+  await openGame(p);
+  await sleep(2500); // the splash moves on to the main menu after a second
+  const menu = await screenshot(p.page, 'menu');
+  assertShowsAScene(menu, 'the main menu');
+  assertDrawnAt(menu, rectOf('Canvas/btnPlay'), 'Play', green);
+  assertDrawnAt(menu, rectOf('Canvas/btnFreeFlight'), 'Free flight', orange);
+
+  for (const [target, settle] of [['Canvas/btnPlay', 2000], ['Canvas/btnStunt', 2000],
+    ['Canvas/Levels/Level1', 2300], ['@HeliSelection.Next', 6000],
+    ['@MissionUI.btnCloseBriefing', 800], ['@Tutorial.EngineStart', 8500]]) {
+    await tap(p.page, rectOf(target));
+    await sleep(settle);
+  }
+  // The throttle: a finger from the foot of its track to the top.
+  const throttle = rectOf('@UIController.Throttle');
+  const [tx, ty] = throttle.center;
+  const foot = ty - throttle.size[1] * 0.45, top = ty + throttle.size[1] * 0.6;
+  await touch(p.page, Array.from({ length: 10 }, (_, i) => toScreen([tx, foot + ((top - foot) * i) / 9])));
+  await sleep(4000);
+  const flight = await screenshot(p.page, 'flight');
+  assertShowsAScene(flight, 'level 1 in flight');
+  assertDrawnAt(flight, rectOf('@HeliInputController.Rotate_Left'), 'the left turn button', blue);
+  assertDrawnAt(flight, rectOf('@HeliInputController.Rotate_Right'), 'the right turn button', blue);
+  await sleep(26000); // the five rings, then the reward
+  await screenshot(p.page, 'complete');
+  assert.deepEqual(p.seen.errors, []);
+
+  // Offline now: the service worker serves every file.
+  await p.page.evaluate(() => navigator.serviceWorker.ready);
+  await p.page.setOfflineMode(true);
+  await p.page.reload({ waitUntil: 'load' });
+  await p.page.waitForSelector('#loading.hidden', { timeout: 30000 });
+  await sleep(1500);
+  assertShowsAScene(await screenshot(p.page, 'offline'), 'the game offline');
+  assert.deepEqual(p.seen.errors, []);
+  await p.page.setOfflineMode(false);
+
+  const traces = await playScript(p, 'browser/progress.script');
+  assert.deepEqual(failedExpects(traces), []);
+  assert.equal(traces.at(-1).exit, 0);
+  await context.close();
+});
+
+// Tilting the phone to one side turns the aircraft that way: the sensor
+// reading reaches the game through the browser's motion events.
+test('the fixed-wing aircraft turns under the phone\'s motion sensor', { timeout: 120000 }, async () => {
+  const turns = {};
+  for (const side of [1, -1]) {
+    const p = await phonePage();
+    const cdp = await p.page.createCDPSession();
+    // The phone on its side (landscape), tipped: gravity along its long axis.
+    const g = 9.81;
+    const reading = { x: 0, y: 0.5 * g * side, z: 0.85 * g };
+    for (const type of ['accelerometer', 'gravity']) {
+      await cdp.send('Emulation.setSensorOverrideEnabled', { enabled: true, type });
+      await cdp.send('Emulation.setSensorOverrideReadings', { type, reading: { xyz: reading } });
+    }
+    await cdp.send('Emulation.setSensorOverrideEnabled', { enabled: true, type: 'linear-acceleration' });
+    await cdp.send('Emulation.setSensorOverrideReadings', { type: 'linear-acceleration', reading: { xyz: { x: 0, y: 0, z: 0 } } });
+    await cdp.send('Emulation.setSensorOverrideEnabled', { enabled: true, type: 'gyroscope' });
+    await cdp.send('Emulation.setSensorOverrideReadings', { type: 'gyroscope', reading: { xyz: { x: 0, y: 0, z: 0 } } });
+    await cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 30 * side });
+    const traces = await playScript(p, 'browser/tilt.script');
+    assert.equal(traces.at(-1).exit, 0);
+    const dumps = traces.filter((r) => r.kind === 'dump');
+    const joy = dumps.find((r) => r.what === 'field').value;
+    const [a, b] = dumps.filter((r) => r.what === 'object').map((r) => r.value.euler[1]);
+    const turned = ((b - a + 540) % 360) - 180;
+    turns[side] = { joy, turned };
+    assert.deepEqual(p.seen.errors, []);
+    await p.page.close();
+  }
+  assert.ok(Math.abs(turns[1].turned) > 10 && Math.abs(turns[-1].turned) > 10,
+    'no turn: ' + JSON.stringify(turns));
+  assert.ok(Math.sign(turns[1].turned) === -Math.sign(turns[-1].turned),
+    'both tilts turn the same way: ' + JSON.stringify(turns));
+  assert.ok(turns[1].turned > 0, 'tilting right turns left: ' + JSON.stringify(turns));
+});
+
+// Scenario scripts of the headless suite, played in the page's real frame
+// loop, each on a fresh install.
+const scenarios = ['sandbox/store.script', 'menus/settings.script', 'menus/shop_buy.script',
+  'ads/level_end_ads.script', 'freeflight/freeflight_cameras.script'];
+for (const name of scenarios) {
+  test('scenario ' + name + ' passes in the page', { timeout: 120000 }, async () => {
+    const p = await phonePage();
+    const traces = await playScript(p, 'scenarios/' + name);
+    assert.deepEqual(failedExpects(traces), []);
+    assert.equal(traces.at(-1).exit, 0);
+    assert.deepEqual(p.seen.errors, []);
+    await p.page.close();
+  });
+}
