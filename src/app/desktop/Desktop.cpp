@@ -1,7 +1,6 @@
 #include "app/desktop/Desktop.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <time.h>
 #include <unistd.h>
 

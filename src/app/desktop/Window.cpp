@@ -1,10 +1,10 @@
 #include "app/desktop/Window.h"
 
-#include <epoxy/gl.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "app/desktop/Gl.h"
 
 namespace ud::desktop {
 
@@ -34,7 +34,8 @@ Window::Window(const Options& options) {
   // Phones hold the game sideways.
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   const char* want = std::getenv("UPDRAFT_GL");
-  const bool esFirst = want && std::strcmp(want, "es") == 0;
+  // The browser has one canvas and only WebGL2 (OpenGL ES 3.0) on it.
+  const bool esFirst = !kDesktopGl || (want && std::strcmp(want, "es") == 0);
   for (bool es : {esFirst, !esFirst}) {
     contextAttributes(es);
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -48,8 +49,10 @@ Window::Window(const Options& options) {
   }
   if (!context_) throw std::runtime_error(std::string("no OpenGL context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window_, context_);
-  // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer neither.
-  vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer
+  // neither. The browser draws once per animation frame anyway (and its SDL
+  // would complain that no main loop exists yet).
+  vsync_ = !kDesktopGl || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   description_ = std::string(glString(GL_VERSION)) + ", " + glString(GL_RENDERER);
 }
 

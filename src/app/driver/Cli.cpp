@@ -11,6 +11,7 @@
 #include "platform/ads/Sdk.h"
 #include "platform/analytics/SimulatedAnalytics.h"
 #include "platform/log/Log.h"
+#include "platform/math/Compat.h"
 #include "platform/scenefile/SceneFile.h"
 
 namespace ud {
@@ -183,7 +184,7 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
       } else if (arg == "--frame-rate") {
         std::string v = args.value();
         double hz = 0;
-        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), hz);
+        auto [end, ec] = fromChars(v.data(), v.data() + v.size(), hz);
         if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
             hz > 100000)
           throw UsageError{"--frame-rate wants frames per second above 0, not '" + v + "'"};

@@ -24,6 +24,7 @@
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/math/Compat.h"
 #include "platform/math/Text.h"
 #include "platform/scenefile/Platform.h"
 #include "platform/store/Store.h"
@@ -333,7 +334,7 @@ struct Driver::Session {
       return s.find_first_of(" \t\"'\\") == std::string::npos ? s : Json(s).dump();
     };
     char hz[64];
-    auto end = std::to_chars(hz, hz + sizeof hz, o.frameRate).ptr;
+    auto end = toChars(hz, hz + sizeof hz, o.frameRate).ptr;
     std::string a = "--scene " + arg(scene) + " --seed " + std::to_string(o.seed) +
                     " --frame-rate " + std::string(hz, end);
     if (o.platform != "Android") a += " --platform " + arg(o.platform);
