@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Updraft and runs every test: unit and scenario tests (release), the
-# unit tests again under ASan+UBSan, the threaded tests under TSan, and the
-# desktop window test under Xvfb.
+# unit tests again under ASan+UBSan, the threaded tests under TSan, the
+# desktop window test under Xvfb, and the web build played in Chromium as a
+# phone.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh all
@@ -23,6 +24,12 @@ if [ -x build/release/updraft ] && build/release/updraft --help | grep -q -- '--
     ctest --test-dir build/release --output-on-failure -L desktop
   took "desktop tests"
 fi
+
+echo "== web: the browser build, played in Chromium as a phone"
+tools/web/build.sh
+took "web build"
+tests/browser/run.sh
+took "browser tests"
 
 echo "== asan-ubsan: unit tests"
 cmake --preset asan-ubsan >/dev/null

@@ -20,6 +20,9 @@ list(PREPEND CMAKE_PREFIX_PATH "${UD_WEB_DEPS}")
 # The engine throws; exceptions must unwind through wasm.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Emscripten 3.1.6's C++ library has only the experimental coroutines, which
+# its clang warns about on every co_await (the compatibility header maps them).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # GLM and nlohmann-json are header-only: give emcc a folder with just their
 # headers, never the host's whole include directory (its libc headers would
