@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/desktop/AdOverlay.h"
+#include "app/desktop/FrameLoop.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/MixerAudio.h"
@@ -247,8 +248,9 @@ class FrontEnd {
         (opt_.screenshot.empty() || shotTaken_) && (opt_.benchFrames == 0 || benchDone_);
     if (automation && jobsDone && (scriptDone_ || !opt_.scripted)) return false;
 
-    // Nobody watches a screenshot or bench run: those go as fast as they draw.
-    if (opt_.benchFrames == 0 && opt_.screenshot.empty()) pace(engine);
+    // Nobody watches a screenshot or bench run: those go as fast as they
+    // draw. The browser paces its own animation frames.
+    if (opt_.benchFrames == 0 && opt_.screenshot.empty() && !kBrowserPacesFrames) pace(engine);
     return true;
   }
 
@@ -301,9 +303,12 @@ class FrontEnd {
   }
 
   // The window lost focus: no frames run and every voice holds until it
-  // comes back; the clock then goes on from where it stopped.
+  // comes back; the clock then goes on from where it stopped. The browser
+  // itself stops calling a hidden page's frames, and nothing may wait there:
+  // the voices hold until the next event says the page is back.
   bool waitInBackground(Engine& engine) {
     audio_.setBackground(true);
+    if constexpr (kBrowserPacesFrames) return backInBrowser();
     SDL_Event e;
     while (background_) {
       if (!SDL_WaitEventTimeout(&e, 200)) continue;
@@ -317,6 +322,20 @@ class FrontEnd {
     }
     audio_.setBackground(false);
     lastFrame_ = lastInput_ = Clock::now();
+    return true;
+  }
+
+  bool backInBrowser() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) return false;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        background_ = false;
+    }
+    if (!background_) {
+      audio_.setBackground(false);
+      lastFrame_ = lastInput_ = Clock::now();
+    }
     return true;
   }
 
@@ -456,17 +475,30 @@ class FrontEnd {
   bool benchStarted_ = false, benchDone_ = false;
 };
 
-// Plays the run through the driver, which calls the window's hooks.
-int play(const DriverOptions& options, const std::string& script, FrameHooks& hooks,
-         std::ostream& err) {
-  DriverOptions o = options;
-  o.hooks = &hooks;
-  Driver driver(o);
-  const int code = driver.run(script);
-  if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
-  for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
-  return code;
-}
+// One run in the window: the front end, its hooks and the driver that owns
+// the game, kept together for as long as the frames run.
+struct WindowRun {
+  FrontEnd front;
+  FrameHooks hooks;
+  Driver driver;
+
+  WindowRun(const WindowOptions& w, const DriverOptions& d)
+      : front(w, d), hooks(front.hooks()), driver(withHooks(d, hooks)) {}
+
+  static DriverOptions withHooks(DriverOptions o, FrameHooks& hooks) {
+    o.hooks = &hooks;
+    return o;
+  }
+
+  int finish(std::ostream& out, std::ostream& err) {
+    int code = driver.finish();
+    if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
+    for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
+    front.report(out);
+    if (code == kExitOk && front.failed()) code = 1;
+    return code;
+  }
+};
 
 // Takes the window's own options out of argv; the rest goes to the driver.
 std::vector<const char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
@@ -547,19 +579,31 @@ int desktopMain(int argc, char** argv) {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_InitSubSystem(SDL_INIT_SENSOR);
     setLogEcho(true);
-    int code = kExitOk;
+    // Shared by the loop's two calls; finish() takes the window down before
+    // SDL goes.
+    auto run = std::make_shared<std::unique_ptr<WindowRun>>();
     try {
-      FrontEnd front(wopt, o);
-      FrameHooks hooks = front.hooks();
-      code = play(o, script, hooks, std::cerr);
-      front.report(std::cout);
-      if (code == kExitOk && front.failed()) code = 1;
+      *run = std::make_unique<WindowRun>(wopt, o);
     } catch (const std::exception& e) {
       std::cerr << "updraft: " << e.what() << "\n";
-      code = kExitUsage;
+      SDL_Quit();
+      return kExitUsage;
     }
-    SDL_Quit();
-    return code;
+    FrameLoop loop;
+    const bool begun = (*run)->driver.begin(script);
+    loop.step = [run, begun] { return begun && (*run)->driver.step(); };
+    loop.finish = [run] {
+      int code = kExitUsage;
+      try {
+        code = (*run)->finish(std::cout, std::cerr);
+      } catch (const std::exception& e) {
+        std::cerr << "updraft: " << e.what() << "\n";
+      }
+      run->reset();
+      SDL_Quit();
+      return code;
+    };
+    return runFrameLoop(std::move(loop));
   };
   return driverMain(static_cast<int>(rest.size()), rest.data(), window, std::cout, std::cerr);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Game.h"
 #include "app/driver/Recorder.h"
 #include "app/driver/SandboxComponents.h"
 #include "app/driver/Script.h"
@@ -175,23 +176,29 @@ struct Driver::Session {
   std::atomic<std::int64_t> clockFrame{0};
 
   LogSinkId traceSink = kNoLogSink;
-  LogSinkId fileSink = kNoLogSink;
-  std::unique_ptr<Store> store;
-  MainThreadQueue queue;
-  NullAudioBackend audio;
-  // The simulated SDKs: made after the engine, stopped before it and the store.
-  std::unique_ptr<SimulatedAnalytics> analytics;
-  std::optional<ScopedAnalyticsBackend> analyticsScope;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<ads::Sdk> adsSdk;
-  std::unique_ptr<Platform> platform;
+  // The assembled game, and its parts (alive as long as the game).
+  Game game;
+  Store* store = nullptr;
+  Engine* engine = nullptr;
+  ads::Sdk* adsSdk = nullptr;
+  SimulatedAnalytics* analytics = nullptr;
   WidgetSystem* widgets = nullptr;
 
   FrameHooks* hooks = nullptr;
   double frameLength = 1.0 / 60.0;
+  bool started = true;  // false: start() failed, only the end record follows
   bool failed = false;
   bool ended = false;  // a quit ended the run
   int line = 0;        // the command being played
+
+  // Where the script stands: the next command, and what the one being
+  // played still has to run.
+  std::vector<Command> script;
+  std::size_t next = 0;
+  std::int64_t framesLeft = 0;
+  bool waiting = false;
+  double waitStart = 0.0, waitSeconds = 0.0;
+  bool scriptOver = false;
 
   // --record: the run's input as a script; the script's lines by number,
   // for the commands that pass through as written.
@@ -222,18 +229,14 @@ struct Driver::Session {
     if (engine) engine->setTrace(nullptr);
     if (store) store->setObserver(nullptr);
     if (traceSink != kNoLogSink) removeLogSink(traceSink);
-    platform.reset();
-    engine.reset();
-    if (fileSink != kNoLogSink) removeLogSink(fileSink);
-    store.reset();
   }
 
   // The SDKs' threads end here (a check in flight completes first); they
   // write nothing after this.
   void stopSdks() {
-    adsSdk.reset();
-    analyticsScope.reset();
-    analytics.reset();
+    game.stopSdks();
+    analytics = nullptr;
+    adsSdk = nullptr;
   }
 
   TraceStamp stamp() const {
@@ -261,60 +264,32 @@ struct Driver::Session {
       trace.write({{"kind", l.level == LogLevel::Error ? "error" : "log"}, {"text", l.text}},
                   {l.realTime, l.gameTime, l.frame});
     });
-    if (o.dataDir.empty()) {
-      store = Store::inMemory();
-    } else {
-      // A directory made here is the owner's alone; one that exists keeps
-      // its permissions.
-      std::filesystem::path dir(o.dataDir);
-      std::error_code ec;
-      if (!std::filesystem::exists(dir, ec)) {
-        if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
-        ::mkdir(dir.c_str(), 0700);
-      }
-      fileSink = addFileSink((std::filesystem::path(o.dataDir) / "updraft.log").string());
-      store = Store::open(o.dataDir);
-    }
-    store->setObserver([this](std::string_view key, std::optional<std::int32_t> value) {
+    GameSetup setup;
+    setup.assetsDir = assetsDir;
+    setup.dataDir = o.dataDir;
+    setup.seed = o.seed;
+    setup.platform = o.platform;
+    setup.ads = o.ads;
+    setup.analytics = o.analytics;
+    setup.deterministicAds = hooks == nullptr;  // a headless run repeats exactly
+    setup.audio = hooks ? hooks->audio : nullptr;
+    setup.trace = [this](const Json& r) { record(r); };
+    setup.storeObserver = [this](std::string_view key, std::optional<std::int32_t> value) {
       if (value)
         record({{"kind", "store"}, {"key", key}, {"value", *value}});
       else if (key.empty())
         record({{"kind", "save"}});
       else
         record({{"kind", "store"}, {"deleteAll", true}});
-    });
-    const std::optional<ads::NetworkMode> network = ads::parseNetworkMode(o.ads);
-    if (!network) return "unknown ads mode " + quote(o.ads) + " (" + ads::kNetworkModes + ")";
-    const std::optional<DependencyStatus> analyticsStatus = parseAnalyticsSetting(o.analytics);
-    if (!analyticsStatus)
-      return "unknown analytics setting " + quote(o.analytics) + " (" + kAnalyticsSettings + ")";
-
-    Engine::Options eo;
-    eo.assetsDir = assetsDir;
-    eo.seed = o.seed;
-    eo.store = store.get();
-    eo.mainQueue = &queue;
-    eo.audio = hooks && hooks->audio ? hooks->audio : &audio;
-    engine = std::make_unique<Engine>(eo);
-    engine->app().platform = o.platform;
-    engine->setTrace([this](const Json& r) { record(r); });
-
-    SimulatedAnalytics::Options ao;
-    ao.dataDir = o.dataDir;
-    ao.status = *analyticsStatus;
-    ao.trace = [this](const Json& r) { record(r); };
-    analytics = std::make_unique<SimulatedAnalytics>(ao);
-    analyticsScope.emplace(*analytics);
-    ads::Sdk::Options so;
-    so.deterministic = hooks == nullptr;  // a headless run repeats exactly
-    so.network = *network;
-    so.seed = o.seed;
-    so.trace = [this](const Json& r) { record(r); };
-    adsSdk = std::make_unique<ads::Sdk>(*engine, so);
-
-    platform = std::make_unique<Platform>(*engine, assetsDir);
+      if (!value && key.empty() && hooks && hooks->saved) hooks->saved();
+    };
+    if (std::string e = game.start(setup); !e.empty()) return e;
+    store = &game.store();
+    engine = &game.engine();
+    adsSdk = &game.adsSdk();
+    analytics = game.analytics();
     registerSandboxClasses();
-    widgets = &platform->widgets();
+    widgets = &game.widgets();
     widgets->onPointer = [this](const PointerEvent& e, GameObject* receiver) {
       pointerDelivered(e, receiver);
     };
@@ -367,22 +342,46 @@ struct Driver::Session {
       quit();
   }
 
-  void runFrames(std::int64_t n) {
-    for (std::int64_t i = 0; i < n && !ended; ++i) oneFrame();
-  }
+  // --- the script, a frame at a time ---------------------------------------
 
-  // Frames until `seconds` of unscaled time have passed.
-  void runFor(double seconds) {
-    const double start = engine->time().unscaledTime;
-    while (!ended && engine->time().unscaledTime - start + 1e-7 < seconds) oneFrame();
-  }
-
-  // After the script: a front end may play on until it closes.
-  void scriptDone() {
-    if (ended || !hooks) return;
-    if (hooks->scriptEnded) hooks->scriptEnded();
-    if (hooks->playOn)
-      while (!ended) oneFrame();
+  // Advances the run by at most one engine frame: plays the commands that
+  // take no frames up to the next one that does, then runs that frame.
+  // False once the run is over (a quit, or the script's end when the front
+  // end does not play on).
+  bool step() {
+    for (;;) {
+      if (ended) return false;
+      if (framesLeft > 0) {
+        --framesLeft;
+        oneFrame();
+        if (framesLeft == 0) trace.flush();
+        return true;
+      }
+      if (waiting) {
+        // Frames until `waitSeconds` of unscaled time have passed.
+        if (engine->time().unscaledTime - waitStart + 1e-7 < waitSeconds) {
+          oneFrame();
+          return true;
+        }
+        waiting = false;
+        trace.flush();
+        continue;
+      }
+      if (next < script.size()) {
+        play(script[next++]);
+        trace.flush();
+        continue;
+      }
+      // After the script: a front end may play on until it closes.
+      if (!hooks) return false;
+      if (!scriptOver) {
+        scriptOver = true;
+        if (hooks->scriptEnded) hooks->scriptEnded();
+      }
+      if (!hooks->playOn) return false;
+      oneFrame();
+      return true;
+    }
   }
 
   void quit() {
@@ -814,10 +813,12 @@ struct Driver::Session {
       recorder.command(sourceLines[static_cast<std::size_t>(c.line) - 1]);
     switch (c.kind) {
       case CommandKind::Wait:
-        runFor(c.numbers[0]);
+        waiting = true;
+        waitStart = engine->time().unscaledTime;
+        waitSeconds = c.numbers[0];
         break;
       case CommandKind::Frames:
-        runFrames(static_cast<std::int64_t>(c.numbers[0]));
+        framesLeft = static_cast<std::int64_t>(c.numbers[0]);
         break;
       case CommandKind::Click:
         click(c);
@@ -894,9 +895,18 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {}
 Driver::~Driver() = default;
 
 int Driver::run(std::string_view scriptText) {
+  if (begin(scriptText))
+    while (step()) {
+    }
+  return finish();
+}
+
+bool Driver::begin(std::string_view scriptText) {
   records_.clear();
   error_.clear();
   failures_.clear();
+  session_.reset();
+  code_ = kExitOk;
   const std::string& name = options_.scriptName;
 
   std::vector<Command> script;
@@ -904,70 +914,86 @@ int Driver::run(std::string_view scriptText) {
     script = parseScript(scriptText);
   } catch (const ScriptError& e) {
     error_ = name + ":" + std::to_string(e.line) + ": " + e.what();
-    return kExitUsage;
+    code_ = kExitUsage;
+    return false;
   }
   if (!(options_.frameRate > 0.0) || !std::isfinite(options_.frameRate)) {
     error_ = "the frame rate must be a positive number";
-    return kExitUsage;
+    code_ = kExitUsage;
+    return false;
   }
   std::string assets = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;
   std::string scene = options_.scene;
   if (scene.empty()) {
     scene = firstScene(assets, error_);
-    if (scene.empty()) return kExitUsage;
+    if (scene.empty()) {
+      code_ = kExitUsage;
+      return false;
+    }
   }
 
-  int code = kExitOk;
+  session_ = std::make_unique<Session>(*this);
+  Session& s = *session_;
+  s.script = std::move(script);
+  for (std::size_t pos = 0; pos <= scriptText.size();) {
+    std::size_t nl = scriptText.find('\n', pos);
+    if (nl == std::string_view::npos) nl = scriptText.size();
+    std::string_view l = scriptText.substr(pos, nl - pos);
+    while (!l.empty() && std::isspace(static_cast<unsigned char>(l.front()))) l.remove_prefix(1);
+    while (!l.empty() && std::isspace(static_cast<unsigned char>(l.back()))) l.remove_suffix(1);
+    s.sourceLines.push_back(l);
+    pos = nl + 1;
+  }
+  std::string e;
+  try {
+    e = s.start(options_, assets, scene);
+  } catch (const std::exception& x) {  // another engine running, say
+    e = std::string("cannot start: ") + x.what();
+  }
+  if (!e.empty()) {
+    error_ = e;
+    code_ = kExitUsage;
+    s.started = false;
+    return false;
+  }
+  // A game may ask to quit while its first scene builds.
+  if (s.engine->app().quitRequested) s.quit();
+  return true;
+}
+
+bool Driver::step() {
+  if (!session_ || !session_->started || !error_.empty()) return false;
+  Session& s = *session_;
+  try {
+    return s.step();
+  } catch (const CommandError& x) {
+    error_ = options_.scriptName + ":" + std::to_string(s.line) + ": " + x.message;
+  } catch (const std::exception& x) {
+    error_ = options_.scriptName + ":" + std::to_string(s.line) + ": " + x.what();
+  }
+  code_ = kExitUsage;
+  return false;
+}
+
+int Driver::finish() {
+  if (!session_) return code_;
   {
-    Session s(*this);
-    for (std::size_t pos = 0; pos <= scriptText.size();) {
-      std::size_t nl = scriptText.find('\n', pos);
-      if (nl == std::string_view::npos) nl = scriptText.size();
-      std::string_view l = scriptText.substr(pos, nl - pos);
-      while (!l.empty() && std::isspace(static_cast<unsigned char>(l.front()))) l.remove_prefix(1);
-      while (!l.empty() && std::isspace(static_cast<unsigned char>(l.back()))) l.remove_suffix(1);
-      s.sourceLines.push_back(l);
-      pos = nl + 1;
-    }
-    std::string e;
-    try {
-      e = s.start(options_, assets, scene);
-    } catch (const std::exception& x) {  // another engine running, say
-      e = std::string("cannot start: ") + x.what();
-    }
-    if (!e.empty()) {
-      error_ = e;
-      code = kExitUsage;
-    } else {
-      try {
-        // A game may ask to quit while its first scene builds.
-        if (s.engine->app().quitRequested) s.quit();
-        for (const Command& c : script) {
-          if (s.ended) break;
-          s.play(c);
-          s.trace.flush();
-        }
-        s.scriptDone();
-        code = s.failed ? kExitExpectFailed : kExitOk;
-      } catch (const CommandError& x) {
-        error_ = name + ":" + std::to_string(s.line) + ": " + x.message;
-        code = kExitUsage;
-      } catch (const std::exception& x) {
-        error_ = name + ":" + std::to_string(s.line) + ": " + x.what();
-        code = kExitUsage;
-      }
+    Session& s = *session_;
+    if (s.started) {
+      if (error_.empty()) code_ = s.failed ? kExitExpectFailed : kExitOk;
       s.dropUndelivered();
       if (std::string r = s.recorder.finish(s.ended); !r.empty() && error_.empty()) {
         error_ = r;
-        code = kExitUsage;
+        code_ = kExitUsage;
       }
     }
     s.stopSdks();
-    s.record({{"kind", "end"}, {"exit", code}});
+    s.record({{"kind", "end"}, {"exit", code_}});
     s.trace.flush();
     if (options_.keepRecords) records_ = s.trace.records();
   }
-  return code;
+  session_.reset();
+  return code_;
 }
 
 // --- start-up helpers ------------------------------------------------------

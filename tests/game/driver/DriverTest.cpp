@@ -463,6 +463,54 @@ TEST(Driver, FrontEndHooksShowTheRunAndMayEndIt) {
   EXPECT_EQ(on.records.back()["frame"], 100);
 }
 
+// The browser's way: one step per animation frame. Each step runs at most one
+// engine frame, and the records are those of a whole run.
+TEST(Driver, SteppedRunIsTheWholeRunOneFrameAtATime) {
+  const std::string script =
+      "wait 0.5\nclick Canvas/btnClick\nframes 3\nexpect log clicked\ndump store\n"
+      "expect scene Sandbox\n";
+  DriverOptions o;
+  o.scene = "Sandbox";
+  o.keepRecords = true;
+  int frames = 0;
+  FrameHooks hooks;
+  hooks.afterFrame = [&](Engine&) {
+    ++frames;
+    return true;
+  };
+  o.hooks = &hooks;
+  Driver whole(o);
+  ASSERT_EQ(whole.run(script), kExitOk) << whole.error();
+  const int wholeFrames = frames;
+
+  frames = 0;
+  Driver stepped(o);
+  ASSERT_TRUE(stepped.begin(script));
+  int steps = 0;
+  while (stepped.step()) {
+    ++steps;
+    EXPECT_EQ(frames, steps);  // never more than one frame a step
+  }
+  EXPECT_EQ(stepped.finish(), kExitOk);
+  EXPECT_EQ(frames, wholeFrames);
+  EXPECT_EQ(frames, 30 + 3);
+  EXPECT_EQ(stepped.records(), whole.records());
+
+  // A script error mid-run ends the stepping, and finish still writes the end.
+  Driver broken(o);
+  ASSERT_TRUE(broken.begin("frames 2\ncall Nobody.Nothing\nframes 5\n"));
+  while (broken.step()) {
+  }
+  EXPECT_EQ(broken.finish(), kExitUsage);
+  EXPECT_NE(broken.error().find(":2:"), std::string::npos) << broken.error();
+  EXPECT_EQ(broken.records().back()["kind"], "end");
+  // A malformed script never begins.
+  Driver malformed(o);
+  EXPECT_FALSE(malformed.begin("frames many\n"));
+  EXPECT_FALSE(malformed.step());
+  EXPECT_EQ(malformed.finish(), kExitUsage);
+}
+
 TEST(Driver, OneEngineAtATime) {
   Engine::Options eo;
   Engine running(eo);

@@ -1,0 +1,41 @@
+// The window's frame loop in the browser: one step per animation frame.
+#include "app/desktop/FrameLoop.h"
+
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+
+#include <memory>
+
+namespace ud::desktop {
+
+namespace {
+
+void stepOnce(void* arg) {
+  auto* loop = static_cast<FrameLoop*>(arg);
+  if (loop->step()) return;
+  emscripten_cancel_main_loop();
+  const int code = loop->finish();
+  delete loop;
+  // The page may want to know (automation waits for it).
+  EM_ASM(
+      {
+        if (Module.updraftEnded) Module.updraftEnded($0);
+      },
+      code);
+}
+
+}  // namespace
+
+int runFrameLoop(FrameLoop loop) {
+  // Owned by the browser's loop from here; stepOnce frees it at the end.
+  auto* owned = new FrameLoop(std::move(loop));
+  // fps 0: requestAnimationFrame; no simulated infinite loop, so main()
+  // returns and the page stays responsive.
+  emscripten_set_main_loop_arg(stepOnce, owned, 0, 0);
+  return 0;
+}
+
+}  // namespace ud::desktop
+
+#endif
