@@ -59,8 +59,11 @@ endforeach()
 set(UD_WEB_LINK_OPTIONS
   -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB -sENVIRONMENT=web -sMINIFY_HTML=0 -sEXIT_RUNTIME=0
-  "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]"
-  "-sEXPORTED_FUNCTIONS=[_main,_ud_web_play,_ud_web_play_script]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS,callMain]"
+  "-sEXPORTED_FUNCTIONS=[_main]"
+  # What Emscripten's own SDL2 port adds for SDL's audio and callbacks (from
+  # a file: the names start with a dollar that no shell quoting survives).
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-sdl2-js.json"
   -lidbfs.js
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
   "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"

@@ -71,15 +71,37 @@
   }
   const scriptText = scriptName ? loadScript() : null;
 
+  // The options a script's "# args:" line (within its first five lines) may
+  // give, each with a value, as the scenario runner reads them.
+  const scriptOptions = new Set(['--scene', '--seed', '--frame-rate', '--platform', '--ads',
+    '--analytics']);
+  function scriptArgs(text) {
+    const args = [];
+    for (const line of text.split('\n').slice(0, 5)) {
+      const m = /^# args:(.*)$/.exec(line);
+      if (!m) continue;
+      const words = m[1].trim().split(/\s+/).filter(Boolean);
+      for (let i = 0; i < words.length; i += 2) {
+        if (!scriptOptions.has(words[i]) || i + 1 >= words.length)
+          throw new Error('script ' + scriptName + ': its "# args:" line may give only ' +
+            [...scriptOptions].join(', ') + ', each with a value (not "' + words[i] + '")');
+        args.push(words[i], words[i + 1]);
+      }
+    }
+    return args;
+  }
+
   function start() {
     if (!scriptText) {
-      Module.ccall('ud_web_play', 'number', ['string'], ['']);
+      Module.callMain([]);
       return;
     }
     scriptText.then((text) => {
+      const args = scriptArgs(text);
+      Module.FS.mkdirTree('/scripts');
+      Module.FS.writeFile('/scripts/run.script', text);
       // The program traces every record to the console ("trace <json>").
-      if (Module.ccall('ud_web_play_script', 'number', ['string', 'string'], [text, '']) !== 0)
-        fail('the script ' + scriptName + ' could not start (the console says why)');
+      Module.callMain(['--script', '/scripts/run.script', '--trace', '-', ...args]);
     }).catch((e) => fail(String(e.message || e)));
   }
 
