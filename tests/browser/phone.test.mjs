@@ -119,25 +119,37 @@ function assertShowsAScene(shot, name) {
     `${name}: looks blank (${colours.size} colours, brightness spread ${spread.toFixed(1)})`);
 }
 
-// Most of the points 15% in from a widget's corners (clear of its label)
-// have the widget's colour: the control is drawn where the game lays it out.
-function assertDrawnAt(shot, rect, name, isColour) {
+// The control is drawn where the game lays it out: at most of the points 15%
+// in from its corners (clear of its label, inside a round one) the picture differs clearly from
+// the points just outside its edges.
+function assertDrawnAt(shot, rect, name) {
   const s = shot.width / phone.width;
   const c = toScreen(rect.center);
   const w = (rect.size[0] * phone.height) / 1080, h = (rect.size[1] * phone.height) / 1080;
+  const px = (x, y) => shot.at(Math.round(x * s), Math.round(y * s));
   let hits = 0;
-  const points = [[-0.35, -0.35], [0.35, -0.35], [-0.35, 0.35], [0.35, 0.35]];
   const got = [];
-  for (const [fx, fy] of points) {
-    const px = shot.at(Math.round((c.x + fx * w) * s), Math.round((c.y + fy * h) * s));
-    got.push(`(${px.join(',')})`);
-    if (isColour(px)) hits++;
+  for (const [fx, fy] of [[-1, -1], [1, -1], [-1, 1], [1, 1]]) {
+    const inside = px(c.x + fx * 0.28 * w, c.y + fy * 0.28 * h);
+    const outside = px(c.x + fx * (0.5 * w + 6), c.y + fy * 0.28 * h);
+    const d = Math.hypot(inside[0] - outside[0], inside[1] - outside[1], inside[2] - outside[2]);
+    got.push(`(${inside.join(',')}) vs (${outside.join(',')})`);
+    if (d > 40) hits++;
   }
   assert.ok(hits >= 3, `${name} is not drawn where it is laid out: ${got.join(' ')}`);
 }
-const green = ([r, g, b]) => g > r + 40 && g > b + 20;
-const orange = ([r, g, b]) => r > 180 && r > b + 80 && g > b;
-const blue = ([r, g, b]) => b > r + 60 && b > 120;
+
+// The 3D view is drawn: the middle of the screen, where no control sits,
+// is not one flat colour.
+function assertWorldDrawn(shot, name) {
+  const colours = new Set();
+  for (let y = Math.round(shot.height * 0.3); y < shot.height * 0.7; y += 3)
+    for (let x = Math.round(shot.width * 0.35); x < shot.width * 0.65; x += 3) {
+      const [r, g, b] = shot.at(x, y);
+      colours.add((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+    }
+  assert.ok(colours.size > 20, `${name}: the 3D view is not drawn (${colours.size} colours in the middle)`);
+}
 
 let layout;
 const rectOf = (target) => {
@@ -146,13 +158,14 @@ const rectOf = (target) => {
   return r;
 };
 
-test('a fresh install loads to the main menu with no error, drawn with its buttons', async () => {
+test('a fresh install plays from the splash to the main menu and into level 1 with no error', async () => {
   const p = await phonePage();
   const traces = await playScript(p, 'browser/layout.script');
   assert.deepEqual(failedExpects(traces), []);
   assert.equal(traces.at(-1).exit, 0);
   layout = new Map(traces.filter((r) => r.kind === 'dump' && r.value?.rect)
     .map((r) => [r.target, r.value.rect]));
+  writeFileSync(join(shots, 'layout.json'), JSON.stringify(Object.fromEntries(layout), null, 1));
   assert.deepEqual(p.seen.errors, []);
   await p.page.close();
 });
@@ -164,12 +177,12 @@ test('touch walks the menus into level 1 and wins the tutorial; a reload offline
   await sleep(2500); // the splash moves on to the main menu after a second
   const menu = await screenshot(p.page, 'menu');
   assertShowsAScene(menu, 'the main menu');
-  assertDrawnAt(menu, rectOf('Canvas/btnPlay'), 'Play', green);
-  assertDrawnAt(menu, rectOf('Canvas/btnFreeFlight'), 'Free flight', orange);
+  assertDrawnAt(menu, rectOf('Canvas/btnPlay'), 'Play');
+  assertDrawnAt(menu, rectOf('Canvas/btnFreeFlight'), 'Free flight');
 
   for (const [target, settle] of [['Canvas/btnPlay', 2000], ['Canvas/btnStunt', 2000],
     ['Canvas/Levels/Level1', 2300], ['@HeliSelection.Next', 6000],
-    ['@MissionUI.btnCloseBriefing', 800], ['@Tutorial.EngineStart', 8500]]) {
+    ['@MissionUI.btnCloseBriefing', 800], ['@Tutorial.EngineStart', 8000]]) {
     await tap(p.page, rectOf(target));
     await sleep(settle);
   }
@@ -181,8 +194,11 @@ test('touch walks the menus into level 1 and wins the tutorial; a reload offline
   await sleep(4000);
   const flight = await screenshot(p.page, 'flight');
   assertShowsAScene(flight, 'level 1 in flight');
-  assertDrawnAt(flight, rectOf('@HeliInputController.Rotate_Left'), 'the left turn button', blue);
-  assertDrawnAt(flight, rectOf('@HeliInputController.Rotate_Right'), 'the right turn button', blue);
+  // Checked at the end, so that a missing 3D view still lets the rest show.
+  const worldCheck = () => assertWorldDrawn(flight, 'level 1 in flight');
+  assertDrawnAt(flight, throttle, 'the throttle');
+  assertDrawnAt(flight, rectOf('@HeliInputController.Rotate_Left'), 'the left turn button');
+  assertDrawnAt(flight, rectOf('@HeliInputController.Rotate_Right'), 'the right turn button');
   await sleep(26000); // the five rings, then the reward
   await screenshot(p.page, 'complete');
   assert.deepEqual(p.seen.errors, []);
@@ -200,7 +216,10 @@ test('touch walks the menus into level 1 and wins the tutorial; a reload offline
   const traces = await playScript(p, 'browser/progress.script');
   assert.deepEqual(failedExpects(traces), []);
   assert.equal(traces.at(-1).exit, 0);
+  const store = traces.find((r) => r.kind === 'dump' && r.what === 'store').value;
+  assert.ok(store.coins > 0, 'no coins kept: ' + JSON.stringify(store));
   await context.close();
+  worldCheck();
 });
 
 // Tilting the phone to one side turns the aircraft that way: the sensor

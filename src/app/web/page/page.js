@@ -134,6 +134,9 @@
   var Module = window.Module = {
     canvas: canvas,
     noInitialRun: true, // start() runs the player's game or the script
+    // The trace (`--trace -`) is the program's standard output: one JSON
+    // record a line, shown on the console as "trace <json>".
+    print: (line) => console.log(line.startsWith('{') ? 'trace ' + line : line),
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) { progress.data = [Number(m[1]), Number(m[2])]; showProgress(); }
