@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "app/desktop/AdOverlay.h"
+#include "app/desktop/Device.h"
 #include "app/desktop/FrameLoop.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/MixerAudio.h"
 #include "app/desktop/Png.h"
 #include "app/desktop/SceneRenderer.h"
+#include "app/desktop/Target.h"
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/Window.h"
 #include "app/driver/Args.h"
@@ -146,6 +148,7 @@ class FrontEnd {
     const std::string& gpu = window_.description();
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
       if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
+    device::start(window_.sdl());
   }
 
   FrameHooks hooks() {
@@ -155,6 +158,7 @@ class FrontEnd {
     h.frameLength = [this](double fixed) { return frameLength(fixed); };
     h.afterFrame = [this](Engine& e) { return afterFrame(e); };
     h.scriptEnded = [this] { scriptEnded(); };
+    h.saved = [] { device::stored(); };
     h.playOn = !opt_.scripted || opt_.benchFrames > 0 || !opt_.screenshot.empty();
     return h;
   }
@@ -250,7 +254,7 @@ class FrontEnd {
 
     // Nobody watches a screenshot or bench run: those go as fast as they
     // draw. The browser paces its own animation frames.
-    if (opt_.benchFrames == 0 && opt_.screenshot.empty() && !kBrowserPacesFrames) pace(engine);
+    if (opt_.benchFrames == 0 && opt_.screenshot.empty() && !kInBrowser) pace(engine);
     return true;
   }
 
@@ -308,7 +312,7 @@ class FrontEnd {
   // the voices hold until the next event says the page is back.
   bool waitInBackground(Engine& engine) {
     audio_.setBackground(true);
-    if constexpr (kBrowserPacesFrames) return backInBrowser();
+    if constexpr (kInBrowser) return backInBrowser();
     SDL_Event e;
     while (background_) {
       if (!SDL_WaitEventTimeout(&e, 200)) continue;
@@ -341,6 +345,7 @@ class FrontEnd {
 
   void render(Engine& engine) {
     const auto t0 = Clock::now();
+    device::followScreen(window_.sdl());
     int w = 0, h = 0;
     window_.drawableSize(w, h);
     if (w <= 0 || h <= 0) return;

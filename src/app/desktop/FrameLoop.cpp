@@ -10,6 +10,10 @@ int runFrameLoop(FrameLoop loop) {
   return loop.finish();
 }
 
+bool frameLoopRunning() {
+  return false;
+}
+
 }  // namespace ud::desktop
 
 #endif

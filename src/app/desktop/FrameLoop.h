@@ -1,18 +1,12 @@
 // How the window's frames are driven. Natively a plain loop calls step()
 // until the run is over; in the browser each animation frame calls it once
 // (nothing may block or sleep there: the page would freeze), so the browser
-// paces the frames and the window must not.
+// paces the frames and the window must not (Target.h).
 #pragma once
 
 #include <functional>
 
 namespace ud::desktop {
-
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kBrowserPacesFrames = true;
-#else
-inline constexpr bool kBrowserPacesFrames = false;
-#endif
 
 struct FrameLoop {
   std::function<bool()> step;   // one frame; false once the run is over
@@ -23,5 +17,9 @@ struct FrameLoop {
 // (app/web/BrowserLoop.cpp): hands the steps to the browser's animation
 // frames and returns 0 at once; finish() runs after the last step.
 int runFrameLoop(FrameLoop loop);
+
+// Whether a loop handed to the browser still runs (natively always false:
+// runFrameLoop returns only at the end).
+bool frameLoopRunning();
 
 }  // namespace ud::desktop

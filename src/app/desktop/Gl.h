@@ -14,15 +14,6 @@
 #include <epoxy/gl.h>
 #endif
 
-namespace ud {
-// False in the browser: one canvas, WebGL2 only, frames paced by the browser.
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kDesktopGl = false;
-#else
-inline constexpr bool kDesktopGl = true;
-#endif
-}  // namespace ud
-
 #include <cstddef>
 #include <string>
 #include <utility>

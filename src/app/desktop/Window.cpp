@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/desktop/Gl.h"
+#include "app/desktop/Target.h"
 
 namespace ud::desktop {
 
@@ -35,12 +36,15 @@ Window::Window(const Options& options) {
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   const char* want = std::getenv("UPDRAFT_GL");
   // The browser has one canvas and only WebGL2 (OpenGL ES 3.0) on it.
-  const bool esFirst = !kDesktopGl || (want && std::strcmp(want, "es") == 0);
+  const bool esFirst = kInBrowser || (want && std::strcmp(want, "es") == 0);
   for (bool es : {esFirst, !esFirst}) {
     contextAttributes(es);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // In the browser the canvas is sized by the page (app/web/Device), at a
+    // capped pixel ratio, rather than by SDL.
+    const Uint32 sizing = kInBrowser ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, SDL_WINDOW_OPENGL | sizing);
     if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
     context_ = SDL_GL_CreateContext(window_);
     if (context_) break;
@@ -52,7 +56,7 @@ Window::Window(const Options& options) {
   // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer
   // neither. The browser draws once per animation frame anyway (and its SDL
   // would complain that no main loop exists yet).
-  vsync_ = !kDesktopGl || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  vsync_ = kInBrowser || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   description_ = std::string(glString(GL_VERSION)) + ", " + glString(GL_RENDERER);
 }
 

@@ -174,6 +174,7 @@ struct Driver::Session {
   // The clock as of the last frame, for records written off the main thread.
   std::atomic<double> clockT{0.0}, clockGame{0.0};
   std::atomic<std::int64_t> clockFrame{0};
+  bool workerStamps = false;  // main thread doing a worker's job: stamp as one
 
   LogSinkId traceSink = kNoLogSink;
   // The assembled game, and its parts (alive as long as the game).
@@ -240,7 +241,7 @@ struct Driver::Session {
   }
 
   TraceStamp stamp() const {
-    if (engine && std::this_thread::get_id() == mainThread) {
+    if (engine && !workerStamps && std::this_thread::get_id() == mainThread) {
       const Time& t = engine->time();
       return {t.unscaledTime, t.gameTime, t.frame};
     }
@@ -336,7 +337,13 @@ struct Driver::Session {
     recorder.afterFrame(*engine, *widgets);
     // Headless, an analytics check asked for in this frame completes (on its
     // worker) before the next, so a run repeats exactly.
-    if (!hooks && analytics) analytics->waitIdle();
+    if (!hooks && analytics) {
+      // Its records carry the last frame's clock, as a worker's do, also
+      // where the check runs here on the frame loop (a build without threads).
+      workerStamps = true;
+      analytics->waitIdle();
+      workerStamps = false;
+    }
     publishClock();
     if (engine->app().quitRequested || (hooks && hooks->afterFrame && !hooks->afterFrame(*engine)))
       quit();

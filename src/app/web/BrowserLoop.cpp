@@ -11,10 +11,13 @@ namespace ud::desktop {
 
 namespace {
 
+bool gRunning = false;
+
 void stepOnce(void* arg) {
   auto* loop = static_cast<FrameLoop*>(arg);
   if (loop->step()) return;
   emscripten_cancel_main_loop();
+  gRunning = false;
   const int code = loop->finish();
   delete loop;
   // The page may want to know (automation waits for it).
@@ -30,10 +33,15 @@ void stepOnce(void* arg) {
 int runFrameLoop(FrameLoop loop) {
   // Owned by the browser's loop from here; stepOnce frees it at the end.
   auto* owned = new FrameLoop(std::move(loop));
+  gRunning = true;
   // fps 0: requestAnimationFrame; no simulated infinite loop, so main()
   // returns and the page stays responsive.
   emscripten_set_main_loop_arg(stepOnce, owned, 0, 0);
   return 0;
+}
+
+bool frameLoopRunning() {
+  return gRunning;
 }
 
 }  // namespace ud::desktop

@@ -1,0 +1,179 @@
+// The window's device services in the browser (app/desktop/Device.h).
+#include "app/desktop/Device.h"
+
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ud::desktop::device {
+
+namespace {
+
+constexpr double kGravity = 9.80665;
+// A phone's screen may have three or more device pixels per CSS pixel;
+// drawing every one of them costs more than it shows.
+constexpr double kMaxPixels = 1920.0 * 1080.0;
+
+struct Sensors {
+  bool motion = false;       // devicemotion gave a reading with gravity in it
+  bool orientation = false;  // deviceorientation gave angles
+  Vec3 gravity{0.0f};        // acceleration including gravity, device axes, in g
+  Vec3 fromAngles{0.0f};     // the same worked out from beta and gamma
+};
+Sensors gSensors;
+bool gSizeChanged = true;  // the first frame sizes the canvas
+
+// The screen's rotation from the device's natural orientation, in degrees.
+EM_JS(int, screenAngle, (), {
+  var o = screen.orientation;
+  if (o && typeof o.angle == 'number') return o.angle;
+  if (typeof window.orientation == 'number') return window.orientation;
+  return 0;
+});
+
+// Copies the data directory to IndexedDB; a copy asked for while one runs
+// follows it, so the last save always lands.
+EM_JS(void, syncData, (), {
+  if (!Module.updraftSync) return;
+  Module.updraftSync();
+});
+
+EM_JS(void, installPageListeners, (), {
+  if (!Module.updraftSync) {
+    var busy = false, again = false;
+    Module.updraftSync = function() {
+      if (busy) {
+        again = true;
+        return;
+      }
+      busy = true;
+      FS.syncfs(
+          false, function(err) {
+            busy = false;
+            if (err) console.warn('updraft: the store could not be kept: ' + err);
+            if (again) {
+              again = false;
+              Module.updraftSync();
+            }
+          });
+    };
+  }
+  // Hidden or left: save the store and keep it, a phone may end the page any time.
+  var keep = function() {
+    if (Module._ud_web_page_hidden) Module._ud_web_page_hidden();
+  };
+  document.addEventListener(
+      'visibilitychange', function() {
+        if (document.visibilityState == 'hidden') keep();
+      });
+  window.addEventListener('pagehide', keep);
+  // Browsers start sound only after a gesture: resume SDL's audio context on
+  // the first touch, click or key.
+  var unlock = function() {
+    var sdl = Module.SDL2;
+    var ctx = sdl && sdl.audioContext;
+    if (ctx && ctx.state == 'suspended') ctx.resume();
+    if (!ctx || ctx.state != 'suspended') {
+      [ 'touchend', 'mousedown', 'keydown' ].forEach(
+          function(t) { document.removeEventListener(t, unlock, true); });
+    }
+  };
+  [ 'touchend', 'mousedown', 'keydown' ].forEach(
+      function(t) { document.addEventListener(t, unlock, true); });
+});
+
+// Device axes (x right, y up, z out of the screen, natural orientation) to
+// the screen's, turned by the screen's rotation; the engine's accelerometer
+// reads minus the reaction to gravity: face up at rest is (0, 0, -1).
+Vec3 toEngine(Vec3 deviceG) {
+  const double a = screenAngle() * M_PI / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  const double x = deviceG.x * c - deviceG.y * s;
+  const double y = deviceG.x * s + deviceG.y * c;
+  return -Vec3(static_cast<float>(x), static_cast<float>(y), deviceG.z);
+}
+
+EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
+  if (!(e->supportedFields &
+        EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
+    return EM_FALSE;
+  const Vec3 g(static_cast<float>(e->accelerationIncludingGravityX / kGravity),
+               static_cast<float>(e->accelerationIncludingGravityY / kGravity),
+               static_cast<float>(e->accelerationIncludingGravityZ / kGravity));
+  if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return EM_FALSE;
+  gSensors.gravity = g;
+  gSensors.motion = true;
+  return EM_FALSE;
+}
+
+// Where only the device's angles come: gravity's reaction in device axes is
+// (-cos(beta) sin(gamma), sin(beta), cos(beta) cos(gamma)) in g.
+EM_BOOL onOrientation(int, const EmscriptenDeviceOrientationEvent* e, void*) {
+  if (!std::isfinite(e->beta) || !std::isfinite(e->gamma)) return EM_FALSE;
+  const double b = e->beta * M_PI / 180.0, g = e->gamma * M_PI / 180.0;
+  gSensors.fromAngles =
+      Vec3(static_cast<float>(-std::cos(b) * std::sin(g)), static_cast<float>(std::sin(b)),
+           static_cast<float>(std::cos(b) * std::cos(g)));
+  gSensors.orientation = true;
+  return EM_FALSE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+  gSizeChanged = true;
+  return EM_FALSE;
+}
+
+EM_BOOL onOrientationChange(int, const EmscriptenOrientationChangeEvent*, void*) {
+  gSizeChanged = true;  // rotating the phone sends SDL no event
+  return EM_FALSE;
+}
+
+}  // namespace
+
+void start(SDL_Window*) {
+  emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onMotion);
+  emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, onOrientation);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+  emscripten_set_orientationchange_callback(nullptr, EM_FALSE, onOrientationChange);
+  installPageListeners();
+  gSizeChanged = true;
+}
+
+bool followScreen(SDL_Window* window) {
+  if (!gSizeChanged) return false;
+  gSizeChanged = false;
+  double cssW = 0, cssH = 0;
+  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS ||
+      cssW < 1 || cssH < 1)
+    return false;
+  double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+  ratio = std::min(ratio, std::sqrt(kMaxPixels / (cssW * cssH)));
+  ratio = std::max(ratio, 0.25);
+  const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  int oldW = 0, oldH = 0;
+  SDL_GetWindowSize(window, &oldW, &oldH);
+  if (w == oldW && h == oldH) return false;
+  // Without high-DPI sizing SDL makes the canvas exactly this big; the
+  // page's style stretches it over the screen.
+  SDL_SetWindowSize(window, w, h);
+  return true;
+}
+
+std::optional<Vec3> tilt() {
+  if (gSensors.motion) return toEngine(gSensors.gravity);
+  if (gSensors.orientation) return toEngine(gSensors.fromAngles);
+  return std::nullopt;
+}
+
+void stored() {
+  syncData();
+}
+
+}  // namespace ud::desktop::device
+
+#endif
