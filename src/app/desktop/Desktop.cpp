@@ -107,7 +107,9 @@ struct MsaaTarget {
     color = gl::makeRenderbuffer();
     depth = gl::makeRenderbuffer();
     glBindRenderbuffer(GL_RENDERBUFFER, color.id());
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+    // Resolving a multisampled target needs the same format on both sides:
+    // the browser's canvas has no alpha (RGB8), the desktop's window takes any.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, kInBrowser ? GL_RGB8 : GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depth.id());
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo.id());
