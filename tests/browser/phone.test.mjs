@@ -229,18 +229,20 @@ test('the fixed-wing aircraft turns under the phone\'s motion sensor', { timeout
   for (const side of [1, -1]) {
     const p = await phonePage();
     const cdp = await p.page.createCDPSession();
-    // The phone on its side (landscape), tipped: gravity along its long axis.
+    // The phone held in landscape (its top to the left), its right side
+    // tipped down (side 1) or up (side -1) by 20 degrees: the motion sensor
+    // and the orientation angles say the same.
+    const tip = (20 * Math.PI) / 180;
     const g = 9.81;
-    const reading = { x: 0, y: 0.5 * g * side, z: 0.85 * g };
-    for (const type of ['accelerometer', 'gravity']) {
+    const reading = { x: 0, y: g * Math.sin(tip) * side, z: g * Math.cos(tip) };
+    const sensors = [['accelerometer', reading], ['linear-acceleration', { x: 0, y: 0, z: 0 }],
+      ['gyroscope', { x: 0, y: 0, z: 0 }]];
+    for (const [type, xyz] of sensors) {
       await cdp.send('Emulation.setSensorOverrideEnabled', { enabled: true, type });
-      await cdp.send('Emulation.setSensorOverrideReadings', { type, reading: { xyz: reading } });
+      await cdp.send('Emulation.setSensorOverrideReadings', { type, reading: { xyz } });
     }
-    await cdp.send('Emulation.setSensorOverrideEnabled', { enabled: true, type: 'linear-acceleration' });
-    await cdp.send('Emulation.setSensorOverrideReadings', { type: 'linear-acceleration', reading: { xyz: { x: 0, y: 0, z: 0 } } });
-    await cdp.send('Emulation.setSensorOverrideEnabled', { enabled: true, type: 'gyroscope' });
-    await cdp.send('Emulation.setSensorOverrideReadings', { type: 'gyroscope', reading: { xyz: { x: 0, y: 0, z: 0 } } });
-    await cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 30 * side });
+    await cdp.send('DeviceOrientation.setDeviceOrientationOverride',
+      { alpha: 0, beta: 20 * side, gamma: 0 });
     const traces = await playScript(p, 'browser/tilt.script');
     assert.equal(traces.at(-1).exit, 0);
     const dumps = traces.filter((r) => r.kind === 'dump');
@@ -251,11 +253,11 @@ test('the fixed-wing aircraft turns under the phone\'s motion sensor', { timeout
     assert.deepEqual(p.seen.errors, []);
     await p.page.close();
   }
-  assert.ok(Math.abs(turns[1].turned) > 10 && Math.abs(turns[-1].turned) > 10,
+  assert.ok(Math.abs(turns[1].turned) > 5 && Math.abs(turns[-1].turned) > 5,
     'no turn: ' + JSON.stringify(turns));
   assert.ok(Math.sign(turns[1].turned) === -Math.sign(turns[-1].turned),
     'both tilts turn the same way: ' + JSON.stringify(turns));
-  assert.ok(turns[1].turned > 0, 'tilting right turns left: ' + JSON.stringify(turns));
+  assert.ok(turns[1].turned > 0, 'tipping the right side down turns left: ' + JSON.stringify(turns));
 });
 
 // Scenario scripts of the headless suite, played in the page's real frame
