@@ -107,7 +107,8 @@ struct MsaaTarget {
     color = gl::makeRenderbuffer();
     depth = gl::makeRenderbuffer();
     glBindRenderbuffer(GL_RENDERBUFFER, color.id());
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+    // A blit needs the formats to match: the browser's canvas has no alpha.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, kInBrowser ? GL_RGB8 : GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depth.id());
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo.id());
