@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace ud::desktop::device {
 
@@ -40,6 +41,16 @@ EM_JS(int, screenAngle, (), {
 EM_JS(void, syncData, (), {
   if (!Module.updraftSync) return;
   Module.updraftSync();
+});
+
+// The renderer's real name ("... SwiftShader ..."), where the browser tells.
+EM_JS(int, unmaskedRenderer, (char* out, int size), {
+  var gl = typeof GLctx != 'undefined' ? GLctx : null;
+  var ext = gl && gl.getExtension('WEBGL_debug_renderer_info');
+  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : '';
+  if (!name) return 0;
+  stringToUTF8(String(name), out, size);
+  return 1;
 });
 
 EM_JS(void, installPageListeners, (), {
@@ -172,6 +183,15 @@ std::optional<Vec3> tilt() {
 
 void stored() {
   syncData();
+}
+
+double secondsSinceStart() {
+  return emscripten_get_now() / 1000.0;  // performance.now(): since navigation began
+}
+
+std::string gpuName() {
+  char name[256] = {0};
+  return unmaskedRenderer(name, sizeof name) ? std::string(name) : std::string();
 }
 
 }  // namespace ud::desktop::device
