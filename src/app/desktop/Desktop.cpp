@@ -478,6 +478,7 @@ struct WindowRun {
 
   int finish(std::ostream& out, std::ostream& err) {
     int code = driver.finish();
+    device::stored();  // the run's last save happened as the game closed
     if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
     for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
     front.report(out);
