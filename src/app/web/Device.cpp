@@ -108,23 +108,26 @@ Vec3 toEngine(Vec3 deviceG) {
   return -Vec3(static_cast<float>(x), static_cast<float>(y), deviceG.z);
 }
 
+// A browser without the sensor still sends an event, its values null (read
+// here as 0); Emscripten 3.1.6 leaves supportedFields unset, so an all-zero
+// reading, which gravity never gives, counts as none.
 EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
-  if (!(e->supportedFields &
-        EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
-    return EM_FALSE;
-  const Vec3 g(static_cast<float>(e->accelerationIncludingGravityX / kGravity),
-               static_cast<float>(e->accelerationIncludingGravityY / kGravity),
-               static_cast<float>(e->accelerationIncludingGravityZ / kGravity));
-  if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return EM_FALSE;
-  gSensors.gravity = g;
+  const double x = e->accelerationIncludingGravityX, y = e->accelerationIncludingGravityY,
+               z = e->accelerationIncludingGravityZ;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return EM_FALSE;
+  if (x == 0.0 && y == 0.0 && z == 0.0) return EM_FALSE;
+  gSensors.gravity = Vec3(static_cast<float>(x / kGravity), static_cast<float>(y / kGravity),
+                          static_cast<float>(z / kGravity));
   gSensors.motion = true;
   return EM_FALSE;
 }
 
 // Where only the device's angles come: gravity's reaction in device axes is
 // (-cos(beta) sin(gamma), sin(beta), cos(beta) cos(gamma)) in g.
+// Null angles read as 0 too: all three at exactly 0 count as no reading.
 EM_BOOL onOrientation(int, const EmscriptenDeviceOrientationEvent* e, void*) {
   if (!std::isfinite(e->beta) || !std::isfinite(e->gamma)) return EM_FALSE;
+  if (e->alpha == 0.0 && e->beta == 0.0 && e->gamma == 0.0) return EM_FALSE;
   const double b = e->beta * M_PI / 180.0, g = e->gamma * M_PI / 180.0;
   gSensors.fromAngles =
       Vec3(static_cast<float>(-std::cos(b) * std::sin(g)), static_cast<float>(std::sin(b)),
