@@ -46,7 +46,11 @@ void shrinkToFit(Pixels& p, int limit) {
 Atlas::Atlas(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-  for (const char* path : kFonts) {
+  // The game's own copy first (the browser build packs one there), then
+  // the system's.
+  std::vector<std::string> paths{assetsDir_ + "/fonts/DejaVuSans-Bold.ttf"};
+  paths.insert(paths.end(), std::begin(kFonts), std::end(kFonts));
+  for (const std::string& path : paths) {
     std::ifstream f(path, std::ios::binary);
     if (!f) continue;
     fontFile_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

@@ -1,8 +1,6 @@
 #include "app/desktop/Desktop.h"
 
 #include <SDL.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -49,24 +47,6 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-// Seconds since this process started, from the kernel's own record of it
-// (so the dynamic loader and static set-up count too).
-double secondsSinceProcessStart() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return -1.0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  unsigned long long startTicks = 0;
-  for (int i = 3; i <= 22 && fields >> f; ++i)
-    if (i == 22) startTicks = std::stoull(f);
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const double up = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-  return up - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 struct WindowOptions {
   std::string screenshot;
   double at = 0.0;
@@ -107,8 +87,7 @@ struct MsaaTarget {
     color = gl::makeRenderbuffer();
     depth = gl::makeRenderbuffer();
     glBindRenderbuffer(GL_RENDERBUFFER, color.id());
-    // Resolving a multisampled target needs the same format on both sides:
-    // the browser's canvas has no alpha (RGB8), the desktop's window takes any.
+    // A blit needs the formats to match: the browser's canvas has no alpha.
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, kInBrowser ? GL_RGB8 : GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depth.id());
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
@@ -231,7 +210,7 @@ class FrontEnd {
       screenshotIntoDataDir();
     }
     window_.swap();
-    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = secondsSinceProcessStart() * 1000.0;
+    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
 
     if (!pollEvents(engine)) return false;
     input_.update(engine, *widgets_, secondsBetween(lastInput_, Clock::now()));
@@ -499,6 +478,7 @@ struct WindowRun {
 
   int finish(std::ostream& out, std::ostream& err) {
     int code = driver.finish();
+    device::stored();  // the run's last save happened as the game closed
     if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
     for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
     front.report(out);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/math/Math.h"
 
@@ -28,5 +29,13 @@ std::optional<Vec3> tilt();
 // The store was saved: make it last (the browser copies the data directory
 // to IndexedDB).
 void stored();
+
+// Seconds since the process started (the browser: since the page began to
+// load), for the time to the first drawn frame; negative when unknown.
+double secondsSinceStart();
+
+// The graphics device's own name where the GL renderer string hides it (the
+// browser's "WebKit WebGL"); "" to keep GL's.
+std::string gpuName();
 
 }  // namespace ud::desktop::device

@@ -251,10 +251,10 @@ MeshLibrary::MeshLibrary() : vbo_(gl::makeBuffer()), ibo_(gl::makeBuffer()) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
                vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  // WebGL fixes a buffer's kind at its first binding, so the indices go in
-  // through the element target; that target belongs to the bound vertex
-  // array, hence a scratch one (a core profile has no default array).
-  gl::VertexArray scratch = gl::makeVertexArray();
+  // The element target belongs to the bound vertex array, so a scratch one
+  // holds it for the upload. (WebGL never lets a buffer that was bound to
+  // the array target serve as an index buffer.)
+  const gl::VertexArray scratch = gl::makeVertexArray();
   glBindVertexArray(scratch.id());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.id());
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,

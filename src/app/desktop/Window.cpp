@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/desktop/Device.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Target.h"
 
@@ -57,7 +58,9 @@ Window::Window(const Options& options) {
   // neither. The browser draws once per animation frame anyway (and its SDL
   // would complain that no main loop exists yet).
   vsync_ = kInBrowser || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-  description_ = std::string(glString(GL_VERSION)) + ", " + glString(GL_RENDERER);
+  const std::string gpu = device::gpuName();
+  description_ =
+      std::string(glString(GL_VERSION)) + ", " + (gpu.empty() ? glString(GL_RENDERER) : gpu);
 }
 
 Window::~Window() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace ud::desktop::device {
 
@@ -40,6 +41,16 @@ EM_JS(int, screenAngle, (), {
 EM_JS(void, syncData, (), {
   if (!Module.updraftSync) return;
   Module.updraftSync();
+});
+
+// The renderer's real name ("... SwiftShader ..."), where the browser tells.
+EM_JS(int, unmaskedRenderer, (char* out, int size), {
+  var gl = typeof GLctx != 'undefined' ? GLctx : null;
+  var ext = gl && gl.getExtension('WEBGL_debug_renderer_info');
+  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : '';
+  if (!name) return 0;
+  stringToUTF8(String(name), out, size);
+  return 1;
 });
 
 EM_JS(void, installPageListeners, (), {
@@ -97,23 +108,26 @@ Vec3 toEngine(Vec3 deviceG) {
   return -Vec3(static_cast<float>(x), static_cast<float>(y), deviceG.z);
 }
 
+// A browser without the sensor still sends an event, its values null (read
+// here as 0); Emscripten 3.1.6 leaves supportedFields unset, so an all-zero
+// reading, which gravity never gives, counts as none.
 EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
-  if (!(e->supportedFields &
-        EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
-    return EM_FALSE;
-  const Vec3 g(static_cast<float>(e->accelerationIncludingGravityX / kGravity),
-               static_cast<float>(e->accelerationIncludingGravityY / kGravity),
-               static_cast<float>(e->accelerationIncludingGravityZ / kGravity));
-  if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return EM_FALSE;
-  gSensors.gravity = g;
+  const double x = e->accelerationIncludingGravityX, y = e->accelerationIncludingGravityY,
+               z = e->accelerationIncludingGravityZ;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return EM_FALSE;
+  if (x == 0.0 && y == 0.0 && z == 0.0) return EM_FALSE;
+  gSensors.gravity = Vec3(static_cast<float>(x / kGravity), static_cast<float>(y / kGravity),
+                          static_cast<float>(z / kGravity));
   gSensors.motion = true;
   return EM_FALSE;
 }
 
 // Where only the device's angles come: gravity's reaction in device axes is
 // (-cos(beta) sin(gamma), sin(beta), cos(beta) cos(gamma)) in g.
+// Null angles read as 0 too: all three at exactly 0 count as no reading.
 EM_BOOL onOrientation(int, const EmscriptenDeviceOrientationEvent* e, void*) {
   if (!std::isfinite(e->beta) || !std::isfinite(e->gamma)) return EM_FALSE;
+  if (e->alpha == 0.0 && e->beta == 0.0 && e->gamma == 0.0) return EM_FALSE;
   const double b = e->beta * M_PI / 180.0, g = e->gamma * M_PI / 180.0;
   gSensors.fromAngles =
       Vec3(static_cast<float>(-std::cos(b) * std::sin(g)), static_cast<float>(std::sin(b)),
@@ -172,6 +186,15 @@ std::optional<Vec3> tilt() {
 
 void stored() {
   syncData();
+}
+
+double secondsSinceStart() {
+  return emscripten_get_now() / 1000.0;  // performance.now(): since navigation began
+}
+
+std::string gpuName() {
+  char name[256] = {0};
+  return unmaskedRenderer(name, sizeof name) ? std::string(name) : std::string();
 }
 
 }  // namespace ud::desktop::device
