@@ -47,7 +47,7 @@ EM_JS(void, syncData, (), {
 EM_JS(int, unmaskedRenderer, (char* out, int size), {
   var gl = typeof GLctx != 'undefined' ? GLctx : null;
   var ext = gl && gl.getExtension('WEBGL_debug_renderer_info');
-  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : '';
+  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : null;
   if (!name) return 0;
   stringToUTF8(String(name), out, size);
   return 1;
