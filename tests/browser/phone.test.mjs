@@ -260,6 +260,27 @@ test('the fixed-wing aircraft turns under the phone\'s motion sensor', { timeout
   assert.ok(turns[1].turned > 0, 'tipping the right side down turns left: ' + JSON.stringify(turns));
 });
 
+// A script the page cannot play says why on the page and on the console,
+// and nothing runs.
+test('a bad script name or script options get a clear error', { timeout: 120000 }, async () => {
+  const cases = [
+    ['../../etc/passwd', 'a file name beside the page'],
+    ['//example.org/x.script', 'a file name beside the page'],
+    ['browser/missing.script', 'HTTP 404'],
+    ['browser/bad-args.script', 'may give only --scene'],
+  ];
+  for (const [name, says] of cases) {
+    const p = await phonePage();
+    await p.page.goto(base + 'index.html?script=' + encodeURIComponent(name) + '&trace=1');
+    await p.page.waitForSelector('#error:not(.hidden)', { timeout: 30000 });
+    const shown = await p.page.$eval('#error', (e) => e.textContent);
+    assert.ok(shown.includes(says), `${name}: the page says "${shown}"`);
+    assert.ok(p.seen.errors.some((e) => e.includes(says)), `${name}: ${p.seen.errors}`);
+    assert.equal(p.seen.traces.length, 0, name + ': a run started');
+    await p.page.close();
+  }
+});
+
 // Scenario scripts of the headless suite, played in the page's real frame
 // loop, each on a fresh install.
 const scenarios = ['sandbox/store.script', 'menus/settings.script', 'menus/shop_buy.script',
