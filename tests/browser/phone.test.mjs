@@ -180,7 +180,12 @@ test('touch walks the menus into level 1 and wins the tutorial; a reload offline
   assertDrawnAt(menu, rectOf('Canvas/btnPlay'), 'Play');
   assertDrawnAt(menu, rectOf('Canvas/btnFreeFlight'), 'Free flight');
 
-  for (const [target, settle] of [['Canvas/btnPlay', 2000], ['Canvas/btnStunt', 2000],
+  // The first touch in landscape takes the page full screen.
+  await tap(p.page, rectOf('Canvas/btnPlay'));
+  await sleep(2000);
+  assert.ok(await p.page.evaluate(() => document.fullscreenElement !== null),
+    'the first touch did not take the page full screen');
+  for (const [target, settle] of [['Canvas/btnStunt', 2000],
     ['Canvas/Levels/Level1', 2300], ['@HeliSelection.Next', 6000],
     ['@MissionUI.btnCloseBriefing', 800], ['@Tutorial.EngineStart', 8000]]) {
     await tap(p.page, rectOf(target));
@@ -258,6 +263,20 @@ test('the fixed-wing aircraft turns under the phone\'s motion sensor', { timeout
   assert.ok(Math.sign(turns[1].turned) === -Math.sign(turns[-1].turned),
     'both tilts turn the same way: ' + JSON.stringify(turns));
   assert.ok(turns[1].turned > 0, 'tipping the right side down turns left: ' + JSON.stringify(turns));
+});
+
+// Held upright, the phone shows the rotate screen over the game; turned
+// sideways, the game.
+test('a phone held upright is asked to turn', { timeout: 60000 }, async () => {
+  const p = await phonePage();
+  await p.page.setViewport({ ...phone, width: phone.height, height: phone.width, isLandscape: false });
+  await openGame(p);
+  const rotate = () => p.page.$eval('#rotate', (e) => [getComputedStyle(e).display, e.textContent.trim()]);
+  assert.deepEqual(await rotate(), ['flex', 'Rotate your phone']);
+  await p.page.setViewport(phone);
+  assert.equal((await rotate())[0], 'none');
+  assert.deepEqual(p.seen.errors, []);
+  await p.page.close();
 });
 
 // A script the page cannot play says why on the page and on the console,
