@@ -170,7 +170,7 @@ test('a fresh install plays from the splash to the main menu and into level 1 wi
   await p.page.close();
 });
 
-test('touch walks the menus into level 1 and wins the tutorial; a reload offline keeps the coins and the unlock', { timeout: 180000 }, async () => {
+test('touch walks the menus into level 1 and wins the tutorial; a reload offline keeps the coins and the unlock', { timeout: 240000 }, async () => {
   const context = await browser.createBrowserContext();
   const p = await phonePage(context);
   await openGame(p);
@@ -204,7 +204,10 @@ test('touch walks the menus into level 1 and wins the tutorial; a reload offline
   assertDrawnAt(flight, throttle, 'the throttle');
   assertDrawnAt(flight, rectOf('@HeliInputController.Rotate_Left'), 'the left turn button');
   assertDrawnAt(flight, rectOf('@HeliInputController.Rotate_Right'), 'the right turn button');
-  await sleep(26000); // the five rings, then the reward
+  // The five rings, then the reward: the game logs the level's end.
+  await until('the tutorial to be won', () => p.seen.lines.some((l) => l.endsWith('] Level Complete')),
+    120000);
+  await sleep(1500);
   await screenshot(p.page, 'complete');
   assert.deepEqual(p.seen.errors, []);
 
