@@ -31,8 +31,8 @@ bool gSizeChanged = true;  // the first frame sizes the canvas
 // The screen's rotation from the device's natural orientation, in degrees.
 EM_JS(int, screenAngle, (), {
   var o = screen.orientation;
-  if (o && typeof o.angle == 'number') return o.angle;
-  if (typeof window.orientation == 'number') return window.orientation;
+  if (o && typeof o.angle == "number") return o.angle;
+  if (typeof window.orientation == "number") return window.orientation;
   return 0;
 });
 
@@ -45,9 +45,9 @@ EM_JS(void, syncData, (), {
 
 // The renderer's real name ("... SwiftShader ..."), where the browser tells.
 EM_JS(int, unmaskedRenderer, (char* out, int size), {
-  var gl = typeof GLctx != 'undefined' ? GLctx : null;
-  var ext = gl && gl.getExtension('WEBGL_debug_renderer_info');
-  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : '';
+  var gl = typeof GLctx != "undefined" ? GLctx : null;
+  var ext = gl && gl.getExtension("WEBGL_debug_renderer_info");
+  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : "";
   if (!name) return 0;
   stringToUTF8(String(name), out, size);
   return 1;
@@ -65,7 +65,7 @@ EM_JS(void, installPageListeners, (), {
       FS.syncfs(
           false, function(err) {
             busy = false;
-            if (err) console.warn('updraft: the store could not be kept: ' + err);
+            if (err) console.warn("updraft: the store could not be kept: " + err);
             if (again) {
               again = false;
               Module.updraftSync();
@@ -78,22 +78,22 @@ EM_JS(void, installPageListeners, (), {
     if (Module._ud_web_page_hidden) Module._ud_web_page_hidden();
   };
   document.addEventListener(
-      'visibilitychange', function() {
-        if (document.visibilityState == 'hidden') keep();
+      "visibilitychange", function() {
+        if (document.visibilityState == "hidden") keep();
       });
-  window.addEventListener('pagehide', keep);
+  window.addEventListener("pagehide", keep);
   // Browsers start sound only after a gesture: resume SDL's audio context on
   // the first touch, click or key.
   var unlock = function() {
     var sdl = Module.SDL2;
     var ctx = sdl && sdl.audioContext;
-    if (ctx && ctx.state == 'suspended') ctx.resume();
-    if (!ctx || ctx.state != 'suspended') {
-      [ 'touchend', 'mousedown', 'keydown' ].forEach(
+    if (ctx && ctx.state == "suspended") ctx.resume();
+    if (!ctx || ctx.state != "suspended") {
+      [ "touchend", "mousedown", "keydown" ].forEach(
           function(t) { document.removeEventListener(t, unlock, true); });
     }
   };
-  [ 'touchend', 'mousedown', 'keydown' ].forEach(
+  [ "touchend", "mousedown", "keydown" ].forEach(
       function(t) { document.addEventListener(t, unlock, true); });
 });
 

@@ -31,13 +31,13 @@ bool gAsked = false;             // one run per page
 // /data is IndexedDB's: read it in before the game opens the store.
 EM_JS(void, loadDataDir, (), {
   try {
-    FS.mkdir('/data');
+    FS.mkdir("/data");
   } catch (e) {
   }
-  FS.mount(IDBFS, {}, '/data');
+  FS.mount(IDBFS, {}, "/data");
   FS.syncfs(
       true, function(err) {
-        if (err) console.warn('updraft: the saved store could not be read: ' + err);
+        if (err) console.warn("updraft: the saved store could not be read: " + err);
         Module._ud_web_data_ready();
       });
 });
