@@ -266,7 +266,10 @@ class FrontEnd {
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) return false;
       if (e.type == SDL_WINDOWEVENT) {
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !opt_.scripted) background_ = true;
+        // A window in the background has lost focus; a page, only once hidden
+        // (a visible page without focus still plays).
+        const Uint8 away = kInBrowser ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_FOCUS_LOST;
+        if (e.window.event == away && !opt_.scripted) background_ = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) widgets_->setScreenSize(screen);
         continue;
       }
@@ -290,7 +293,7 @@ class FrontEnd {
   // The window lost focus: no frames run and every voice holds until it
   // comes back; the clock then goes on from where it stopped. The browser
   // itself stops calling a hidden page's frames, and nothing may wait there:
-  // the voices hold until the next event says the page is back.
+  // the voices hold until an event says the page is shown again.
   bool waitInBackground(Engine& engine) {
     audio_.setBackground(true);
     if constexpr (kInBrowser) return backInBrowser();
@@ -314,7 +317,8 @@ class FrontEnd {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) return false;
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+      if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                        e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
         background_ = false;
     }
     if (!background_) {

@@ -6,9 +6,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
+
+#include "app/web/Page.h"
 
 namespace ud::desktop::device {
 
@@ -31,8 +32,8 @@ bool gSizeChanged = true;  // the first frame sizes the canvas
 // The screen's rotation from the device's natural orientation, in degrees.
 EM_JS(int, screenAngle, (), {
   var o = screen.orientation;
-  if (o && typeof o.angle == 'number') return o.angle;
-  if (typeof window.orientation == 'number') return window.orientation;
+  if (o && typeof o.angle == "number") return o.angle;
+  if (typeof window.orientation == "number") return window.orientation;
   return 0;
 });
 
@@ -45,9 +46,9 @@ EM_JS(void, syncData, (), {
 
 // The renderer's real name ("... SwiftShader ..."), where the browser tells.
 EM_JS(int, unmaskedRenderer, (char* out, int size), {
-  var gl = typeof GLctx != 'undefined' ? GLctx : null;
-  var ext = gl && gl.getExtension('WEBGL_debug_renderer_info');
-  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : null;
+  var gl = typeof GLctx != "undefined" ? GLctx : null;
+  var ext = gl && gl.getExtension("WEBGL_debug_renderer_info");
+  var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : "";
   if (!name) return 0;
   stringToUTF8(String(name), out, size);
   return 1;
@@ -65,7 +66,7 @@ EM_JS(void, installPageListeners, (), {
       FS.syncfs(
           false, function(err) {
             busy = false;
-            if (err) console.warn('updraft: the store could not be kept: ' + err);
+            if (err) console.warn("updraft: the store could not be kept: " + err);
             if (again) {
               again = false;
               Module.updraftSync();
@@ -78,34 +79,27 @@ EM_JS(void, installPageListeners, (), {
     if (Module._ud_web_page_hidden) Module._ud_web_page_hidden();
   };
   document.addEventListener(
-      'visibilitychange', function() {
-        if (document.visibilityState == 'hidden') keep();
+      "visibilitychange", function() {
+        if (document.visibilityState == "hidden") keep();
       });
-  window.addEventListener('pagehide', keep);
+  window.addEventListener("pagehide", keep);
   // Browsers start sound only after a gesture: resume SDL's audio context on
   // the first touch, click or key.
   var unlock = function() {
     var sdl = Module.SDL2;
     var ctx = sdl && sdl.audioContext;
-    if (ctx && ctx.state == 'suspended') ctx.resume();
-    if (!ctx || ctx.state != 'suspended') {
-      [ 'touchend', 'mousedown', 'keydown' ].forEach(
+    if (ctx && ctx.state == "suspended") ctx.resume();
+    if (!ctx || ctx.state != "suspended") {
+      [ "touchend", "mousedown", "keydown" ].forEach(
           function(t) { document.removeEventListener(t, unlock, true); });
     }
   };
-  [ 'touchend', 'mousedown', 'keydown' ].forEach(
+  [ "touchend", "mousedown", "keydown" ].forEach(
       function(t) { document.addEventListener(t, unlock, true); });
 });
 
-// Device axes (x right, y up, z out of the screen, natural orientation) to
-// the screen's, turned by the screen's rotation; the engine's accelerometer
-// reads minus the reaction to gravity: face up at rest is (0, 0, -1).
-Vec3 toEngine(Vec3 deviceG) {
-  const double a = screenAngle() * M_PI / 180.0;
-  const double c = std::cos(a), s = std::sin(a);
-  const double x = deviceG.x * c - deviceG.y * s;
-  const double y = deviceG.x * s + deviceG.y * c;
-  return -Vec3(static_cast<float>(x), static_cast<float>(y), deviceG.z);
+Vec3 toEngine(Vec3 deviceReaction) {
+  return ud::web::engineTilt(deviceReaction, screenAngle());
 }
 
 // A browser without the sensor still sends an event, its values null (read
@@ -122,16 +116,12 @@ EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
   return EM_FALSE;
 }
 
-// Where only the device's angles come: gravity's reaction in device axes is
-// (-cos(beta) sin(gamma), sin(beta), cos(beta) cos(gamma)) in g.
+// Where only the device's angles come, gravity is worked out from them.
 // Null angles read as 0 too: all three at exactly 0 count as no reading.
 EM_BOOL onOrientation(int, const EmscriptenDeviceOrientationEvent* e, void*) {
   if (!std::isfinite(e->beta) || !std::isfinite(e->gamma)) return EM_FALSE;
   if (e->alpha == 0.0 && e->beta == 0.0 && e->gamma == 0.0) return EM_FALSE;
-  const double b = e->beta * M_PI / 180.0, g = e->gamma * M_PI / 180.0;
-  gSensors.fromAngles =
-      Vec3(static_cast<float>(-std::cos(b) * std::sin(g)), static_cast<float>(std::sin(b)),
-           static_cast<float>(std::cos(b) * std::cos(g)));
+  gSensors.fromAngles = ud::web::gravityFromAngles(e->beta, e->gamma);
   gSensors.orientation = true;
   return EM_FALSE;
 }
@@ -161,14 +151,12 @@ bool followScreen(SDL_Window* window) {
   if (!gSizeChanged) return false;
   gSizeChanged = false;
   double cssW = 0, cssH = 0;
-  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS ||
-      cssW < 1 || cssH < 1)
+  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS)
     return false;
-  double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
-  ratio = std::min(ratio, std::sqrt(kMaxPixels / (cssW * cssH)));
-  ratio = std::max(ratio, 0.25);
-  const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
-  const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  const ud::web::CanvasPixels px =
+      ud::web::canvasPixels(cssW, cssH, emscripten_get_device_pixel_ratio(), kMaxPixels);
+  const int w = px.width, h = px.height;
+  if (w <= 0 || h <= 0) return false;  // hidden, or not laid out yet
   int oldW = 0, oldH = 0;
   SDL_GetWindowSize(window, &oldW, &oldH);
   if (w == oldW && h == oldH) return false;

@@ -4,16 +4,15 @@
 
 #include <emscripten.h>
 
-#include <cctype>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/desktop/Desktop.h"
 #include "app/desktop/FrameLoop.h"
+#include "app/web/Page.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 
@@ -31,13 +30,13 @@ bool gAsked = false;             // one run per page
 // /data is IndexedDB's: read it in before the game opens the store.
 EM_JS(void, loadDataDir, (), {
   try {
-    FS.mkdir('/data');
+    FS.mkdir("/data");
   } catch (e) {
   }
-  FS.mount(IDBFS, {}, '/data');
+  FS.mount(IDBFS, {}, "/data");
   FS.syncfs(
       true, function(err) {
-        if (err) console.warn('updraft: the saved store could not be read: ' + err);
+        if (err) console.warn("updraft: the saved store could not be read: " + err);
         Module._ud_web_data_ready();
       });
 });
@@ -45,37 +44,6 @@ EM_JS(void, loadDataDir, (), {
 EM_JS(void, tellEnded, (int code), {
   if (Module.updraftEnded) Module.updraftEnded(code);
 });
-
-// Blank-separated options; double quotes keep blanks inside one.
-std::vector<std::string> splitArgs(std::string_view text) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false, any = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
-      if (any) out.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
-  }
-  if (any) out.push_back(cur);
-  return out;
-}
-
-// The options of a script's "# args:" line within its first five lines.
-std::vector<std::string> headerArgs(std::string_view script) {
-  std::istringstream in{std::string(script)};
-  std::string line;
-  for (int i = 0; i < 5 && std::getline(in, line); ++i)
-    if (line.rfind("# args:", 0) == 0) return splitArgs(std::string_view(line).substr(7));
-  return {};
-}
 
 // Starts the run once the data directory is in; false when a run was
 // already asked for on this page.
@@ -126,7 +94,7 @@ EMSCRIPTEN_KEEPALIVE int ud_web_play_script(const char* script, const char* args
       return 2;
     }
   }
-  std::vector<std::string> all = ud::web::headerArgs(script);
+  std::vector<std::string> all = ud::web::scriptArgs(script);
   for (std::string& a : ud::web::splitArgs(args ? args : "")) all.push_back(std::move(a));
   all.insert(all.end(), {"--script", ud::web::kPageScript, "--trace", "-"});
   return ud::web::ask(std::move(all)) ? 0 : 2;

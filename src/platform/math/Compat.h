@@ -11,6 +11,9 @@
 #include <coroutine>
 #else
 #include <experimental/coroutine>
+// Clang then warns at every coroutine that the experimental form is going
+// away; it is the only one this library has.
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
 namespace std {
 using std::experimental::coroutine_handle;
 using std::experimental::coroutine_traits;
