@@ -6,7 +6,8 @@
 # The sanitizer trees also turn on UD_ASSERT and the standard library's own
 # checks. CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL cap the build
 # and test jobs on a shared machine. Long runs: tools/fuzz.sh,
-# tools/killtest.sh, tools/soak.sh.
+# tools/killtest.sh, tools/soak.sh. Last, the web build played in Chromium as
+# a phone.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh all
@@ -55,4 +56,10 @@ took "tsan build"
 # are listed.
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L unit
 took "tsan tests"
+
+echo "== web: the browser build, played in Chromium as a phone"
+tools/web/build.sh
+took "web build"
+tests/browser/run.sh
+took "browser tests"
 echo "== all trees built and tested in $SECONDS s"

@@ -16,6 +16,8 @@
 #include "app/desktop/Meshes.h"
 #include "app/desktop/Png.h"
 #include "app/desktop/Sprites.h"
+#include "platform/core/Engine.h"
+#include "platform/widgets/WidgetSystem.h"
 
 namespace ud::desktop {
 namespace {
@@ -174,6 +176,53 @@ TEST(Keys, EngineNames) {
   EXPECT_EQ(keyName(SDLK_KP_ENTER), "return");
   EXPECT_EQ(keyName(SDLK_F11), "");  // the window's own: fullscreen
   EXPECT_EQ(keyName(SDLK_LSHIFT), "");
+}
+
+// A phone's fingers: each SDL finger is its own pointer, so a held throttle
+// stays held while another finger taps a turn button.
+TEST(Input, EveryFingerIsItsOwnPointer) {
+  Engine::Options eo;
+  Engine engine(eo);
+  WidgetSystem widgets;
+  const Vec2 screen(1920.0f, 1080.0f);
+  widgets.setScreenSize(screen);
+  Input input;
+  auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    input.handle(e, engine, widgets, screen);
+  };
+  finger(SDL_FINGERDOWN, 1001, 0.25f, 0.5f);  // the throttle, held
+  finger(SDL_FINGERDOWN, 2002, 0.75f, 0.5f);  // a turn button
+  input.update(engine, widgets, 1.0 / 60.0);
+  EXPECT_EQ(engine.input().pendingTouchCount, 2);
+  finger(SDL_FINGERMOTION, 1001, 0.25f, 0.25f);
+  finger(SDL_FINGERUP, 2002, 0.75f, 0.5f);
+  finger(SDL_FINGERDOWN, 3003, 0.5f, 0.5f);  // takes the free pointer id again
+  input.update(engine, widgets, 1.0 / 60.0);
+  EXPECT_EQ(engine.input().pendingTouchCount, 2);
+
+  const std::vector<PointerEvent>& got = engine.input().pendingPointer;
+  struct Want {
+    PointerPhase phase;
+    int id;
+    Vec2 at;
+  };
+  const Want want[] = {{PointerPhase::Press, 0, {-480.0f, 0.0f}},
+                       {PointerPhase::Press, 1, {480.0f, 0.0f}},
+                       {PointerPhase::Move, 0, {-480.0f, 270.0f}},
+                       {PointerPhase::Release, 1, {480.0f, 0.0f}},
+                       {PointerPhase::Press, 1, {0.0f, 0.0f}}};
+  ASSERT_EQ(got.size(), std::size(want));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].phase, want[i].phase) << i;
+    EXPECT_EQ(got[i].id, want[i].id) << i;
+    EXPECT_NEAR(got[i].position.x, want[i].at.x, 1e-3) << i;
+    EXPECT_NEAR(got[i].position.y, want[i].at.y, 1e-3) << i;
+  }
 }
 
 }  // namespace

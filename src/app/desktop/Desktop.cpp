@@ -1,9 +1,6 @@
 #include "app/desktop/Desktop.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -23,11 +20,14 @@
 #include <vector>
 
 #include "app/desktop/AdOverlay.h"
+#include "app/desktop/Device.h"
+#include "app/desktop/FrameLoop.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/MixerAudio.h"
 #include "app/desktop/Png.h"
 #include "app/desktop/SceneRenderer.h"
+#include "app/desktop/Target.h"
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/Window.h"
 #include "app/driver/Args.h"
@@ -46,24 +46,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
-}
-
-// Seconds since this process started, from the kernel's own record of it
-// (so the dynamic loader and static set-up count too).
-double secondsSinceProcessStart() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return -1.0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  unsigned long long startTicks = 0;
-  for (int i = 3; i <= 22 && fields >> f; ++i)
-    if (i == 22) startTicks = std::stoull(f);
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const double up = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-  return up - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct WindowOptions {
@@ -106,7 +88,8 @@ struct MsaaTarget {
     color = gl::makeRenderbuffer();
     depth = gl::makeRenderbuffer();
     glBindRenderbuffer(GL_RENDERBUFFER, color.id());
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+    // A blit needs the formats to match: the browser's canvas has no alpha.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, kInBrowser ? GL_RGB8 : GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depth.id());
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo.id());
@@ -147,6 +130,7 @@ class FrontEnd {
     const std::string& gpu = window_.description();
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
       if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
+    device::start(window_.sdl());
   }
 
   FrameHooks hooks() {
@@ -156,6 +140,7 @@ class FrontEnd {
     h.frameLength = [this](double fixed) { return frameLength(fixed); };
     h.afterFrame = [this](Engine& e) { return afterFrame(e); };
     h.scriptEnded = [this] { scriptEnded(); };
+    h.saved = [] { device::stored(); };
     h.playOn = !opt_.scripted || opt_.benchFrames > 0 || !opt_.screenshot.empty();
     return h;
   }
@@ -241,7 +226,7 @@ class FrontEnd {
     }
 
     window_.swap();
-    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = secondsSinceProcessStart() * 1000.0;
+    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
   }
 
   bool afterFrame(Engine& engine) {
@@ -277,8 +262,9 @@ class FrontEnd {
         (opt_.screenshot.empty() || shotTaken_) && (opt_.benchFrames == 0 || benchDone_);
     if (automation && jobsDone && (scriptDone_ || !opt_.scripted)) return false;
 
-    // Nobody watches a screenshot or bench run: those go as fast as they draw.
-    if (opt_.benchFrames == 0 && opt_.screenshot.empty()) pace(engine);
+    // Nobody watches a screenshot or bench run: those go as fast as they
+    // draw. The browser paces its own animation frames.
+    if (opt_.benchFrames == 0 && opt_.screenshot.empty() && !kInBrowser) pace(engine);
     return true;
   }
 
@@ -309,7 +295,10 @@ class FrontEnd {
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) return false;
       if (e.type == SDL_WINDOWEVENT) {
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !opt_.scripted) background_ = true;
+        // A window in the background has lost focus; a page, only once hidden
+        // (a visible page without focus still plays).
+        const Uint8 away = kInBrowser ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_FOCUS_LOST;
+        if (e.window.event == away && !opt_.scripted) background_ = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) widgets_->setScreenSize(screen);
         continue;
       }
@@ -331,9 +320,12 @@ class FrontEnd {
   }
 
   // The window lost focus: no frames run and every voice holds until it
-  // comes back; the clock then goes on from where it stopped.
+  // comes back; the clock then goes on from where it stopped. The browser
+  // itself stops calling a hidden page's frames, and nothing may wait there:
+  // the voices hold until an event says the page is shown again.
   bool waitInBackground(Engine& engine) {
     audio_.setBackground(true);
+    if constexpr (kInBrowser) return backInBrowser();
     SDL_Event e;
     while (background_) {
       if (!SDL_WaitEventTimeout(&e, 200)) continue;
@@ -350,8 +342,24 @@ class FrontEnd {
     return true;
   }
 
+  bool backInBrowser() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) return false;
+      if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                        e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+        background_ = false;
+    }
+    if (!background_) {
+      audio_.setBackground(false);
+      lastFrame_ = lastInput_ = Clock::now();
+    }
+    return true;
+  }
+
   void render(Engine& engine) {
     const auto t0 = Clock::now();
+    device::followScreen(window_.sdl());
     int w = 0, h = 0;
     window_.drawableSize(w, h);
     if (w <= 0 || h <= 0) return;
@@ -486,17 +494,31 @@ class FrontEnd {
   bool benchStarted_ = false, benchDone_ = false;
 };
 
-// Plays the run through the driver, which calls the window's hooks.
-int play(const DriverOptions& options, const std::string& script, FrameHooks& hooks,
-         std::ostream& err) {
-  DriverOptions o = options;
-  o.hooks = &hooks;
-  Driver driver(o);
-  const int code = driver.run(script);
-  if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
-  for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
-  return code;
-}
+// One run in the window: the front end, its hooks and the driver that owns
+// the game, kept together for as long as the frames run.
+struct WindowRun {
+  FrontEnd front;
+  FrameHooks hooks;
+  Driver driver;
+
+  WindowRun(const WindowOptions& w, const DriverOptions& d)
+      : front(w, d), hooks(front.hooks()), driver(withHooks(d, hooks)) {}
+
+  static DriverOptions withHooks(DriverOptions o, FrameHooks& hooks) {
+    o.hooks = &hooks;
+    return o;
+  }
+
+  int finish(std::ostream& out, std::ostream& err) {
+    int code = driver.finish();
+    device::stored();  // the run's last save happened as the game closed
+    if (!driver.error().empty()) err << "updraft: " << driver.error() << "\n";
+    for (const std::string& f : driver.failures()) err << "updraft: expect failed: " << f << "\n";
+    front.report(out);
+    if (code == kExitOk && front.failed()) code = 1;
+    return code;
+  }
+};
 
 // Takes the window's own options out of argv; the rest goes to the driver.
 std::vector<const char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
@@ -583,19 +605,31 @@ int desktopMain(int argc, char** argv) {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_InitSubSystem(SDL_INIT_SENSOR);
     setLogEcho(true);
-    int code = kExitOk;
+    // Shared by the loop's two calls; finish() takes the window down before
+    // SDL goes.
+    auto run = std::make_shared<std::unique_ptr<WindowRun>>();
     try {
-      FrontEnd front(wopt, o);
-      FrameHooks hooks = front.hooks();
-      code = play(o, script, hooks, std::cerr);
-      front.report(std::cout);
-      if (code == kExitOk && front.failed()) code = 1;
+      *run = std::make_unique<WindowRun>(wopt, o);
     } catch (const std::exception& e) {
       std::cerr << "updraft: " << e.what() << "\n";
-      code = kExitUsage;
+      SDL_Quit();
+      return kExitUsage;
     }
-    SDL_Quit();
-    return code;
+    FrameLoop loop;
+    const bool begun = (*run)->driver.begin(script);
+    loop.step = [run, begun] { return begun && (*run)->driver.step(); };
+    loop.finish = [run] {
+      int code = kExitUsage;
+      try {
+        code = (*run)->finish(std::cout, std::cerr);
+      } catch (const std::exception& e) {
+        std::cerr << "updraft: " << e.what() << "\n";
+      }
+      run->reset();
+      SDL_Quit();
+      return code;
+    };
+    return runFrameLoop(std::move(loop));
   };
   return driverMain(static_cast<int>(rest.size()), rest.data(), window, std::cout, std::cerr);
 }

@@ -1,6 +1,10 @@
 #include "app/desktop/FontFile.h"
 
+// The browser build has no fontconfig: it finds the copy packed with the
+// assets.
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +28,10 @@ std::string shippedFont(const fs::path& folder) {
 }
 
 std::string fontconfigMatch(const char* pattern) {
+#ifdef __EMSCRIPTEN__
+  (void)pattern;
+  return "";
+#else
   if (!FcInit()) return "";
   using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
   Pattern want(FcNameParse(reinterpret_cast<const FcChar8*>(pattern)), &FcPatternDestroy);
@@ -36,6 +44,7 @@ std::string fontconfigMatch(const char* pattern) {
   if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
     return "";
   return reinterpret_cast<const char*>(file);
+#endif
 }
 
 }  // namespace

@@ -57,7 +57,11 @@ void attribute(GLuint index, GLint count, GLenum type, GLsizei stride, std::size
 }
 
 bool isEs() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
   return !epoxy_is_desktop_gl();
+#endif
 }
 
 namespace {

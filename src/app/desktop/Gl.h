@@ -1,11 +1,18 @@
-// Small RAII owners for OpenGL objects and a shader compiler.
+// Small RAII owners for OpenGL objects and a shader compiler, and the one
+// place that picks the GL header: libepoxy on the desktop, OpenGL ES 3.0 in
+// the browser (Emscripten maps it onto WebGL2).
 //
-// Everything here stays within OpenGL ES 3.0: the desktop build runs on a
-// 3.3 core context, and the same shaders compile as GLSL ES 3.00 because the
+// Everything here stays within OpenGL ES 3.0 (so within WebGL2: no polygon
+// modes, quads or buffer mapping): the desktop build runs on a 3.3 core
+// context, and the same shaders compile as GLSL ES 3.00 because the
 // `#version` line (and precision qualifiers) is chosen when they are compiled.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <cstddef>
 #include <string>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/Device.h"
 #include "platform/core/Engine.h"
 #include "platform/widgets/Widgets.h"
 
@@ -214,11 +215,14 @@ void Input::update(Engine& engine, const WidgetSystem& widgets, double realSecon
   if (touches != lastTouchCount_) in.pendingTouchCount = touches;
   lastTouchCount_ = touches;
 
-  // Tilt: the sensor when there is one, else arrows and the left stick.
+  // Tilt: the sensor when there is one (SDL's, else the browser's), else
+  // arrows and the left stick.
   if (sensor_) {
     float d[3] = {0, 0, 0};
     if (SDL_SensorGetData(sensor_, d, 3) == 0)
       in.pendingAcceleration = -Vec3(d[0], d[1], d[2]) / SDL_STANDARD_GRAVITY;
+  } else if (const std::optional<Vec3> reading = device::tilt()) {
+    in.pendingAcceleration = *reading;
   } else {
     const Uint8* k = SDL_GetKeyboardState(nullptr);
     Vec2 target(0.0f);

@@ -250,12 +250,17 @@ MeshLibrary::MeshLibrary() : vbo_(gl::makeBuffer()), ibo_(gl::makeBuffer()) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
                vertices.data(), GL_STATIC_DRAW);
-  // Uploaded through the array target: the element target belongs to
-  // whichever vertex array is bound, and none is yet.
-  glBindBuffer(GL_ARRAY_BUFFER, ibo_.id());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-               indices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  // The element target belongs to the bound vertex array, so a scratch one
+  // holds it for the upload. (WebGL never lets a buffer that was bound to
+  // the array target serve as an index buffer.)
+  const gl::VertexArray scratch = gl::makeVertexArray();
+  glBindVertexArray(scratch.id());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.id());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
+  glBindVertexArray(0);
 }
 
 }  // namespace ud::desktop

@@ -1,10 +1,12 @@
 #include "app/desktop/Window.h"
 
-#include <epoxy/gl.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "app/desktop/Device.h"
+#include "app/desktop/Gl.h"
+#include "app/desktop/Target.h"
 
 namespace ud::desktop {
 
@@ -34,12 +36,16 @@ Window::Window(const Options& options) {
   // Phones hold the game sideways.
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   const char* want = std::getenv("UPDRAFT_GL");
-  const bool esFirst = want && std::strcmp(want, "es") == 0;
+  // The browser has one canvas and only WebGL2 (OpenGL ES 3.0) on it.
+  const bool esFirst = kInBrowser || (want && std::strcmp(want, "es") == 0);
   for (bool es : {esFirst, !esFirst}) {
     contextAttributes(es);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // In the browser the canvas is sized by the page (app/web/Device), at a
+    // capped pixel ratio, rather than by SDL.
+    const Uint32 sizing = kInBrowser ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, SDL_WINDOW_OPENGL | sizing);
     if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
     context_ = SDL_GL_CreateContext(window_);
     if (context_) break;
@@ -48,9 +54,13 @@ Window::Window(const Options& options) {
   }
   if (!context_) throw std::runtime_error(std::string("no OpenGL context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window_, context_);
-  // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer neither.
-  vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-  description_ = std::string(glString(GL_VERSION)) + ", " + glString(GL_RENDERER);
+  // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer
+  // neither. The browser draws once per animation frame anyway (and its SDL
+  // would complain that no main loop exists yet).
+  vsync_ = kInBrowser || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  const std::string gpu = device::gpuName();
+  description_ =
+      std::string(glString(GL_VERSION)) + ", " + (gpu.empty() ? glString(GL_RENDERER) : gpu);
 }
 
 Window::~Window() {

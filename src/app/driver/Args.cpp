@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/math/Compat.h"
+
 namespace ud {
 
 bool ArgReader::next() {
@@ -31,7 +33,7 @@ void ArgReader::noValue() const {
 double ArgReader::number(double lo, double hi) {
   const std::string v = value();
   double d = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+  auto [end, ec] = fromChars(v.data(), v.data() + v.size(), d);
   if (ec != std::errc() || end != v.data() + v.size() || !(d >= lo && d <= hi))
     throw UsageError{name_ + " wants a number from " + std::to_string(static_cast<long>(lo)) +
                      " to " + std::to_string(static_cast<long>(hi)) + ", not '" + v + "'"};

@@ -12,6 +12,7 @@
 #include "platform/ads/Sdk.h"
 #include "platform/analytics/SimulatedAnalytics.h"
 #include "platform/log/Log.h"
+#include "platform/math/Compat.h"
 #include "platform/scenefile/SceneFile.h"
 
 namespace ud {
@@ -118,7 +119,8 @@ acts between frames, its input reaching the game in the next frame.
   dump field FIELDREF     trace a component's field
   dump object TARGET      trace active flag, world position, Euler angles, scale,
                           and for a widget its enabled, interactable, value,
-                          fill, alpha, sprite and text
+                          fill, alpha, sprite, text and its rect on the canvas
+                          (centre and size in the units of `finger`)
   dump text TARGET        trace a text widget's string
   dump engine             trace time scale, listener volume and pause, quality
                           level, platform, target frame rate, the active scene
@@ -200,7 +202,7 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
       } else if (arg == "--frame-rate") {
         std::string v = args.value();
         double hz = 0;
-        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), hz);
+        auto [end, ec] = fromChars(v.data(), v.data() + v.size(), hz);
         if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
             hz > 100000)
           throw UsageError{"--frame-rate wants frames per second above 0, not '" + v + "'"};

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Game.h"
 #include "app/driver/AssetPaths.h"
 #include "app/driver/Recorder.h"
 #include "app/driver/SandboxComponents.h"
@@ -26,6 +27,7 @@
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/math/Compat.h"
 #include "platform/math/Text.h"
 #include "platform/scenefile/Platform.h"
 #include "platform/store/Store.h"
@@ -174,27 +176,35 @@ struct Driver::Session {
   // The clock as of the last frame, for records written off the main thread.
   std::atomic<double> clockT{0.0}, clockGame{0.0};
   std::atomic<std::int64_t> clockFrame{0};
+  bool workerStamps = false;  // main thread doing a worker's job: stamp as one
 
   LogSinkId traceSink = kNoLogSink;
-  LogSinkId fileSink = kNoLogSink;
-  std::unique_ptr<Store> store;
-  MainThreadQueue queue;
-  NullAudioBackend audio;
-  // The simulated SDKs: made after the engine, stopped before it and the store.
-  std::unique_ptr<SimulatedAnalytics> analytics;
-  std::optional<ScopedAnalyticsBackend> analyticsScope;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<ads::Sdk> adsSdk;
+  // The assembled game, and its parts (alive as long as the game).
+  Game game;
+  Store* store = nullptr;
+  Engine* engine = nullptr;
+  ads::Sdk* adsSdk = nullptr;
+  SimulatedAnalytics* analytics = nullptr;
   // testads: the driver's own banner and medium rectangle, for layout checks.
   std::shared_ptr<ads::BannerView> testBanner, testMedium;
-  std::unique_ptr<Platform> platform;
   WidgetSystem* widgets = nullptr;
 
   FrameHooks* hooks = nullptr;
   double frameLength = 1.0 / 60.0;
+  bool started = true;  // false: start() failed, only the end record follows
   bool failed = false;
   bool ended = false;  // a quit ended the run
   int line = 0;        // the command being played
+
+  // Where the script stands: the next command, and what the one being
+  // played still has to run.
+  std::vector<Command> script;
+  std::size_t next = 0;
+  std::int64_t framesLeft = 0;
+  bool waiting = false;
+  double waitStart = 0.0, waitSeconds = 0.0;
+  bool scriptOver = false;
+  bool errorsChecked = false;
 
   // --record: the run's input as a script; the script's lines by number,
   // for the commands that pass through as written.
@@ -225,10 +235,6 @@ struct Driver::Session {
     if (engine) engine->setTrace(nullptr);
     if (store) store->setObserver(nullptr);
     if (traceSink != kNoLogSink) removeLogSink(traceSink);
-    platform.reset();
-    engine.reset();
-    if (fileSink != kNoLogSink) removeLogSink(fileSink);
-    store.reset();
   }
 
   // The SDKs' threads end here (a check in flight completes first); they
@@ -236,13 +242,13 @@ struct Driver::Session {
   void stopSdks() {
     testBanner.reset();
     testMedium.reset();
-    adsSdk.reset();
-    analyticsScope.reset();
-    analytics.reset();
+    game.stopSdks();
+    analytics = nullptr;
+    adsSdk = nullptr;
   }
 
   TraceStamp stamp() const {
-    if (engine && std::this_thread::get_id() == mainThread) {
+    if (engine && !workerStamps && std::this_thread::get_id() == mainThread) {
       const Time& t = engine->time();
       return {t.unscaledTime, t.gameTime, t.frame};
     }
@@ -266,60 +272,33 @@ struct Driver::Session {
       trace.write({{"kind", l.level == LogLevel::Error ? "error" : "log"}, {"text", l.text}},
                   {l.realTime, l.gameTime, l.frame});
     });
-    if (o.dataDir.empty()) {
-      store = Store::inMemory();
-    } else {
-      // A directory made here is the owner's alone; one that exists keeps
-      // its permissions.
-      std::filesystem::path dir(o.dataDir);
-      std::error_code ec;
-      if (!std::filesystem::exists(dir, ec)) {
-        if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
-        ::mkdir(dir.c_str(), 0700);
-      }
-      fileSink = addFileSink((std::filesystem::path(o.dataDir) / "updraft.log").string());
-      store = Store::open(o.dataDir, o.storeBusyTimeoutMs);
-    }
-    store->setObserver([this](std::string_view key, std::optional<std::int32_t> value) {
+    GameSetup setup;
+    setup.assetsDir = assetsDir;
+    setup.dataDir = o.dataDir;
+    setup.seed = o.seed;
+    setup.platform = o.platform;
+    setup.ads = o.ads;
+    setup.analytics = o.analytics;
+    setup.storeBusyTimeoutMs = o.storeBusyTimeoutMs;
+    setup.deterministicAds = hooks == nullptr;  // a headless run repeats exactly
+    setup.audio = hooks ? hooks->audio : nullptr;
+    setup.trace = [this](const Json& r) { record(r); };
+    setup.storeObserver = [this](std::string_view key, std::optional<std::int32_t> value) {
       if (value)
         record({{"kind", "store"}, {"key", key}, {"value", *value}});
       else if (key.empty())
         record({{"kind", "save"}});
       else
         record({{"kind", "store"}, {"deleteAll", true}});
-    });
-    const std::optional<ads::NetworkMode> network = ads::parseNetworkMode(o.ads);
-    if (!network) return "unknown ads mode " + quote(o.ads) + " (" + ads::kNetworkModes + ")";
-    const std::optional<DependencyStatus> analyticsStatus = parseAnalyticsSetting(o.analytics);
-    if (!analyticsStatus)
-      return "unknown analytics setting " + quote(o.analytics) + " (" + kAnalyticsSettings + ")";
-
-    Engine::Options eo;
-    eo.assetsDir = assetsDir;
-    eo.seed = o.seed;
-    eo.store = store.get();
-    eo.mainQueue = &queue;
-    eo.audio = hooks && hooks->audio ? hooks->audio : &audio;
-    engine = std::make_unique<Engine>(eo);
-    engine->app().platform = o.platform;
-    engine->setTrace([this](const Json& r) { record(r); });
-
-    SimulatedAnalytics::Options ao;
-    ao.dataDir = o.dataDir;
-    ao.status = *analyticsStatus;
-    ao.trace = [this](const Json& r) { record(r); };
-    analytics = std::make_unique<SimulatedAnalytics>(ao);
-    analyticsScope.emplace(*analytics);
-    ads::Sdk::Options so;
-    so.deterministic = hooks == nullptr;  // a headless run repeats exactly
-    so.network = *network;
-    so.seed = o.seed;
-    so.trace = [this](const Json& r) { record(r); };
-    adsSdk = std::make_unique<ads::Sdk>(*engine, so);
-
-    platform = std::make_unique<Platform>(*engine, assetsDir);
+      if (!value && key.empty() && hooks && hooks->saved) hooks->saved();
+    };
+    if (std::string e = game.start(setup); !e.empty()) return e;
+    store = &game.store();
+    engine = &game.engine();
+    adsSdk = &game.adsSdk();
+    analytics = game.analytics();
     registerSandboxClasses();
-    widgets = &platform->widgets();
+    widgets = &game.widgets();
     // Things pinned to the top edge keep below a top banner while it shows.
     widgets->topBannerHeight = [this](Vec2 screen) {
       float h = 0.0f;
@@ -348,7 +327,7 @@ struct Driver::Session {
       return s.find_first_of(" \t\"'\\") == std::string::npos ? s : Json(s).dump();
     };
     char hz[64];
-    auto end = std::to_chars(hz, hz + sizeof hz, o.frameRate).ptr;
+    auto end = toChars(hz, hz + sizeof hz, o.frameRate).ptr;
     std::string a = "--scene " + arg(scene) + " --seed " + std::to_string(o.seed) +
                     " --frame-rate " + std::string(hz, end);
     if (o.platform != "Android") a += " --platform " + arg(o.platform);
@@ -375,28 +354,62 @@ struct Driver::Session {
     recorder.afterFrame(*engine, *widgets);
     // Headless, an analytics check asked for in this frame completes (on its
     // worker) before the next, so a run repeats exactly.
-    if (!hooks && analytics) analytics->waitIdle();
+    if (!hooks && analytics) {
+      // Its records carry the last frame's clock, as a worker's do, also
+      // where the check runs here on the frame loop (a build without threads).
+      workerStamps = true;
+      analytics->waitIdle();
+      workerStamps = false;
+    }
     publishClock();
     if (engine->app().quitRequested || (hooks && hooks->afterFrame && !hooks->afterFrame(*engine)))
       quit();
   }
 
-  void runFrames(std::int64_t n) {
-    for (std::int64_t i = 0; i < n && !ended; ++i) oneFrame();
-  }
+  // --- the script, a frame at a time ---------------------------------------
 
-  // Frames until `seconds` of unscaled time have passed.
-  void runFor(double seconds) {
-    const double start = engine->time().unscaledTime;
-    while (!ended && engine->time().unscaledTime - start + 1e-7 < seconds) oneFrame();
-  }
-
-  // After the script: a front end may play on until it closes.
-  void scriptDone() {
-    if (ended || !hooks) return;
-    if (hooks->scriptEnded) hooks->scriptEnded();
-    if (hooks->playOn)
-      while (!ended) oneFrame();
+  // Advances the run by at most one engine frame: plays the commands that
+  // take no frames up to the next one that does, then runs that frame.
+  // False once the run is over (a quit, or the script's end when the front
+  // end does not play on).
+  bool step() {
+    for (;;) {
+      if (ended) {
+        scriptFinished();
+        return false;
+      }
+      if (framesLeft > 0) {
+        --framesLeft;
+        oneFrame();
+        if (framesLeft == 0) trace.flush();
+        return true;
+      }
+      if (waiting) {
+        // Frames until `waitSeconds` of unscaled time have passed.
+        if (engine->time().unscaledTime - waitStart + 1e-7 < waitSeconds) {
+          oneFrame();
+          return true;
+        }
+        waiting = false;
+        trace.flush();
+        continue;
+      }
+      if (next < script.size()) {
+        play(script[next++]);
+        trace.flush();
+        continue;
+      }
+      scriptFinished();
+      // After the script: a front end may play on until it closes.
+      if (!hooks) return false;
+      if (!scriptOver) {
+        scriptOver = true;
+        if (hooks->scriptEnded) hooks->scriptEnded();
+      }
+      if (!hooks->playOn) return false;
+      oneFrame();
+      return true;
+    }
   }
 
   void quit() {
@@ -692,10 +705,12 @@ struct Driver::Session {
       case CommandKind::DumpObject: {
         GameObject* o = findTarget(*engine, c.target, why);
         if (!o) fail(why);
-        record({{"kind", "dump"},
-                {"what", "object"},
-                {"target", c.target},
-                {"value", objectState(*o)}});
+        Json v = objectState(*o);
+        // Where a widget sits on the canvas (the units and axes of `finger`),
+        // so a player's tool or a browser test can tap it from outside.
+        if (auto r = canvasRectOf(*o, widgets->canvasSize()))
+          v["rect"] = {{"center", {r->center.x, r->center.y}}, {"size", {r->size.x, r->size.y}}};
+        record({{"kind", "dump"}, {"what", "object"}, {"target", c.target}, {"value", v}});
         break;
       }
       case CommandKind::DumpText: {
@@ -869,6 +884,14 @@ struct Driver::Session {
     return out;
   }
 
+  // The script's commands are done, or a quit ended them: every error line
+  // so far must be declared (once, before a window plays on).
+  void scriptFinished() {
+    if (errorsChecked) return;
+    errorsChecked = true;
+    if (!script.empty()) checkErrors(script);
+  }
+
   void checkErrors(const std::vector<Command>& script) {
     for (const auto& [text, n] : undeclaredErrors(script)) {
       std::string detail = "error " + quote(text) + " written " + std::to_string(n) +
@@ -914,10 +937,12 @@ struct Driver::Session {
       recorder.command(sourceLines[static_cast<std::size_t>(c.line) - 1]);
     switch (c.kind) {
       case CommandKind::Wait:
-        runFor(c.numbers[0]);
+        waiting = true;
+        waitStart = engine->time().unscaledTime;
+        waitSeconds = c.numbers[0];
         break;
       case CommandKind::Frames:
-        runFrames(static_cast<std::int64_t>(c.numbers[0]));
+        framesLeft = static_cast<std::int64_t>(c.numbers[0]);
         break;
       case CommandKind::Click:
         click(c);
@@ -1003,9 +1028,18 @@ Driver::Driver(DriverOptions options) : options_(std::move(options)) {}
 Driver::~Driver() = default;
 
 int Driver::run(std::string_view scriptText) {
+  if (begin(scriptText))
+    while (step()) {
+    }
+  return finish();
+}
+
+bool Driver::begin(std::string_view scriptText) {
   records_.clear();
   error_.clear();
   failures_.clear();
+  session_.reset();
+  code_ = kExitOk;
   const std::string& name = options_.scriptName;
 
   std::vector<Command> script;
@@ -1013,79 +1047,97 @@ int Driver::run(std::string_view scriptText) {
     script = parseScript(scriptText);
   } catch (const ScriptError& e) {
     error_ = name + ":" + std::to_string(e.line) + ": " + e.what();
-    return kExitUsage;
+    code_ = kExitUsage;
+    return false;
   }
   if (!(options_.frameRate > 0.0) || !std::isfinite(options_.frameRate)) {
     error_ = "the frame rate must be a positive number";
-    return kExitUsage;
+    code_ = kExitUsage;
+    return false;
   }
   std::string assets = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;
   std::string scene = options_.scene;
   if (scene.empty()) {
     scene = firstScene(assets, error_);
-    if (scene.empty()) return kExitUsage;
+    if (scene.empty()) {
+      code_ = kExitUsage;
+      return false;
+    }
   }
 
-  int code = kExitOk;
+  session_ = std::make_unique<Session>(*this);
+  Session& s = *session_;
+  s.script = std::move(script);
+  for (std::size_t pos = 0; pos <= scriptText.size();) {
+    std::size_t nl = scriptText.find('\n', pos);
+    if (nl == std::string_view::npos) nl = scriptText.size();
+    std::string_view l = scriptText.substr(pos, nl - pos);
+    while (!l.empty() && std::isspace(static_cast<unsigned char>(l.front()))) l.remove_prefix(1);
+    while (!l.empty() && std::isspace(static_cast<unsigned char>(l.back()))) l.remove_suffix(1);
+    s.sourceLines.push_back(l);
+    pos = nl + 1;
+  }
+  std::string e;
+  try {
+    e = s.start(options_, assets, scene);
+  } catch (const std::exception& x) {  // another engine running, say
+    e = std::string("cannot start: ") + x.what();
+  }
+  if (!e.empty()) {
+    error_ = e;
+    code_ = kExitUsage;
+    s.started = false;
+    return false;
+  }
+  // A game may ask to quit while its first scene builds.
+  if (s.engine->app().quitRequested) s.quit();
+  return true;
+}
+
+bool Driver::step() {
+  if (!session_ || !session_->started || !error_.empty()) return false;
+  Session& s = *session_;
+  try {
+    return s.step();
+  } catch (const CommandError& x) {
+    error_ = options_.scriptName + ":" + std::to_string(s.line) + ": " + x.message;
+  } catch (const std::exception& x) {
+    error_ = options_.scriptName + ":" + std::to_string(s.line) + ": " + x.what();
+  }
+  code_ = kExitUsage;
+  return false;
+}
+
+int Driver::finish() {
+  if (!session_) return code_;
   {
-    Session s(*this);
-    for (std::size_t pos = 0; pos <= scriptText.size();) {
-      std::size_t nl = scriptText.find('\n', pos);
-      if (nl == std::string_view::npos) nl = scriptText.size();
-      std::string_view l = scriptText.substr(pos, nl - pos);
-      while (!l.empty() && std::isspace(static_cast<unsigned char>(l.front()))) l.remove_prefix(1);
-      while (!l.empty() && std::isspace(static_cast<unsigned char>(l.back()))) l.remove_suffix(1);
-      s.sourceLines.push_back(l);
-      pos = nl + 1;
-    }
-    std::string e;
-    try {
-      e = s.start(options_, assets, scene);
-    } catch (const std::exception& x) {  // another engine running, say
-      e = std::string("cannot start: ") + x.what();
-    }
-    if (!e.empty()) {
-      error_ = e;
-      code = kExitUsage;
-    } else {
-      try {
-        // A game may ask to quit while its first scene builds.
-        if (s.engine->app().quitRequested) s.quit();
-        for (const Command& c : script) {
-          if (s.ended) break;
-          s.play(c);
-          s.trace.flush();
-        }
-        if (!script.empty()) s.checkErrors(script);
-        s.scriptDone();
-        code = s.failed ? kExitExpectFailed : kExitOk;
-      } catch (const CommandError& x) {
-        error_ = name + ":" + std::to_string(s.line) + ": " + x.message;
-        code = kExitUsage;
-      } catch (const std::exception& x) {
-        error_ = name + ":" + std::to_string(s.line) + ": " + x.what();
-        code = kExitUsage;
+    Session& s = *session_;
+    if (s.started) {
+      if (error_.empty()) {
+        s.scriptFinished();
+        code_ = s.failed ? kExitExpectFailed : kExitOk;
       }
       s.dropUndelivered();
       std::vector<std::string> undeclared;
-      for (auto& [text, n] : s.undeclaredErrors(script)) undeclared.push_back(std::move(text));
+      for (auto& [text, n] : s.undeclaredErrors(s.script)) undeclared.push_back(std::move(text));
       if (std::string r = s.recorder.finish(s.ended, undeclared); !r.empty() && error_.empty()) {
         error_ = r;
-        code = kExitUsage;
+        code_ = kExitUsage;
       }
     }
     s.stopSdks();
     // The final save, while the log file and the trace still listen: a
     // failure is written to both and is the run's outcome.
-    if (s.store && !s.store->close() && code == kExitOk) {
+    if (s.store && !s.store->close() && code_ == kExitOk) {
       error_ = "the final save failed: this run's progress is lost (the log says why)";
-      code = kExitSaveFailed;
+      code_ = kExitSaveFailed;
     }
-    s.record({{"kind", "end"}, {"exit", code}});
+    s.record({{"kind", "end"}, {"exit", code_}});
     s.trace.flush();
     if (options_.keepRecords) records_ = s.trace.records();
   }
-  return code;
+  session_.reset();
+  return code_;
 }
 
 // --- start-up helpers ------------------------------------------------------

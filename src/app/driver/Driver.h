@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -65,6 +66,16 @@ class Driver {
   // code. Each run starts a fresh engine (one engine runs at a time).
   int run(std::string_view script);
 
+  // The same run a frame at a time, for a loop the driver does not own (the
+  // browser calls back once per animation frame): begin() starts the game
+  // (false: it could not, or the script is malformed); each step() runs at
+  // most one engine frame, playing the commands before it, and returns false
+  // once the run is over; finish() writes the end record and returns the
+  // exit code. run() is begin, step until false, finish.
+  bool begin(std::string_view script);
+  bool step();
+  int finish();
+
   // What the last run left behind.
   const std::vector<nlohmann::json>& records() const { return records_; }  // with keepRecords
   const std::string& error() const { return error_; }  // usage or script error, "" if none
@@ -75,6 +86,8 @@ class Driver {
  private:
   struct Session;
   DriverOptions options_;
+  std::unique_ptr<Session> session_;
+  int code_ = kExitOk;
   std::vector<nlohmann::json> records_;
   std::string error_;
   std::vector<std::string> failures_;

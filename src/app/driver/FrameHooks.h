@@ -20,6 +20,8 @@
 //                afterFrame says false or the game quits (a player plays on)
 //   audio        the sound backend the engine uses instead of the silent
 //                recording one
+//   saved        after each successful save of the store (the browser
+//                copies its files to lasting storage then)
 #pragma once
 
 #include <functional>
@@ -37,6 +39,7 @@ struct FrameHooks {
   std::function<void()> scriptEnded;
   bool playOn = false;
   AudioBackend* audio = nullptr;
+  std::function<void()> saved;
 };
 
 }  // namespace ud

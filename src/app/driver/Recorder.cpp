@@ -10,6 +10,7 @@
 #include "app/driver/Script.h"
 #include "app/driver/Targets.h"
 #include "platform/core/GameObject.h"
+#include "platform/math/Compat.h"
 #include "platform/widgets/Widgets.h"
 
 namespace ud {
@@ -55,7 +56,7 @@ bool sameEvent(const PointerEvent& a, const PointerEvent& b) {
 // narrowed.
 float readBack(const std::string& text) {
   double d = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), d);
+  fromChars(text.data(), text.data() + text.size(), d);
   return static_cast<float>(d);
 }
 
@@ -69,12 +70,12 @@ std::string Recorder::number(float value) {
   // Scripts hold finite numbers only; a broken sensor's NaN reads as 0.
   if (value == 0.0f || !std::isfinite(value)) return "0";  // and no "-0"
   char buf[64];
-  auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  auto end = toChars(buf, buf + sizeof buf, value).ptr;
   std::string text(buf, end);
   if (readBack(text) == value) return text;
   // The float's shortest digits may round the other way through a double;
   // the double's own digits never do.
-  end = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value)).ptr;
+  end = toChars(buf, buf + sizeof buf, static_cast<double>(value)).ptr;
   return std::string(buf, end);
 }
 

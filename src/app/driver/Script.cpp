@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/ads/Sdk.h"
+#include "platform/math/Compat.h"
 
 namespace ud {
 
@@ -22,7 +23,7 @@ std::string_view trim(std::string_view s) {
 
 bool parseNumber(std::string_view s, double& out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto [end, ec] = fromChars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -59,6 +59,18 @@ nlohmann::json tidyNumbers(const nlohmann::json& value) {
   return value;
 }
 
+namespace {
+
+// In the browser stdout is the console, where the page's own lines mix with
+// the trace: each trace line there starts with "trace ".
+#ifdef __EMSCRIPTEN__
+constexpr std::string_view kConsolePrefix = "trace ";
+#else
+constexpr std::string_view kConsolePrefix = "";
+#endif
+
+}  // namespace
+
 TraceWriter::~TraceWriter() {
   close();
 }
@@ -103,7 +115,8 @@ void TraceWriter::write(const nlohmann::json& record, const TraceStamp& stamp) {
   }
   if (keep_) records_.push_back(nlohmann::json(line));
   if (file_) {
-    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string text(file_ == stdout ? kConsolePrefix : std::string_view());
+    text += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), file_);
   }

@@ -128,7 +128,10 @@ Core::Core(Engine& engine, Sdk::Options options)
       options_(std::move(options)),
       random_(options_.seed),
       lastTick_(engine.time().unscaledTime) {
-  thread_ = std::thread([this] { threadLoop(); });
+  // Without threads the events come on the frame loop, as they do in a
+  // deterministic run, by the engine's unscaled clock.
+  if constexpr (!kHaveThreads) options_.deterministic = true;
+  if constexpr (kHaveThreads) thread_ = std::thread([this] { threadLoop(); });
 }
 
 Core::~Core() {
@@ -480,6 +483,7 @@ ViewerChoice Core::viewerChoice() const {
 
 void Core::setDeterministic(bool on) {
   std::lock_guard lock(mutex_);
+  if (!kHaveThreads) on = true;  // no thread to raise events on
   if (stopped_ || options_.deterministic == on) return;
   const double before = nowLocked();
   options_.deterministic = on;

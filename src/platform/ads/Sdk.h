@@ -101,6 +101,9 @@ struct FullScreenState {
 class Sdk : public EngineSystem {
  public:
   struct Options {
+    // Raise events on the frame loop by the engine's unscaled clock (tick)
+    // instead of on the SDK's own thread; always so in a build without
+    // threads (kHaveThreads).
     bool deterministic = false;
     NetworkMode network = NetworkMode::Fill;
     ViewerChoice viewer = ViewerChoice::Watch;

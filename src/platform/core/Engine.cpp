@@ -79,7 +79,9 @@ void Engine::frame(double unscaledDelta) {
   ++time_.frame;
   publishLogClock(time_.frame, time_.gameTime, time_.unscaledTime);
 
-  // 2. Actions posted from other threads.
+  // 2. Work handed to the frame loop (worker pools without threads), then
+  // actions posted from other threads.
+  Workers::runFrameLoopWork();
   if (options_.mainQueue) {
     try {
       options_.mainQueue->drain();

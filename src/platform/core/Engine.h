@@ -51,7 +51,7 @@ struct Time {
 struct KeyCode {
   std::string name;
   bool operator==(const KeyCode&) const = default;
-  auto operator<=>(const KeyCode&) const = default;
+  bool operator<(const KeyCode& o) const { return name < o.name; }
 };
 
 enum class PointerPhase { Press, Move, Release };

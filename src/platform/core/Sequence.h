@@ -11,9 +11,10 @@
 // its current step and ends at its next wait.
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "platform/math/Compat.h"
 
 namespace ud {
 

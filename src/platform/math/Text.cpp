@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/math/Compat.h"
+
 namespace ud {
 namespace {
 
@@ -21,7 +23,7 @@ template <class F>
 Decimal shortestDecimal(F value) {
   // Scientific form of the shortest round trip: "-1.2345e+05".
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const auto res = toCharsScientific(buf, buf + sizeof buf, value);
   const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
   Decimal d;
   std::size_t i = 0;

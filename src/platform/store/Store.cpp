@@ -280,6 +280,12 @@ std::optional<OpenError> openFile(const std::string& file, int busyTimeoutMs, Op
   // a garbage one. Until the file has passed its checks, keep it as it is,
   // so a corrupt store is moved aside whole.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // The browser's file system has no shared memory for the WAL index:
+  // there the one connection holds the file exclusively, which keeps the
+  // index in the process's own memory (set before the first access).
+#ifdef __EMSCRIPTEN__
+  if (auto err = exec(db, "PRAGMA locking_mode=EXCLUSIVE")) return err;
+#endif
   if (auto e = readStore(db, true, out)) return e;
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 

@@ -1,5 +1,6 @@
 #include "platform/threads/Threads.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -85,6 +86,32 @@ struct Workers::Impl {
 
   std::vector<std::thread> threads;
   std::thread timer;
+  bool onFrameLoop = false;
+
+  // Every live frame-loop pool, in the order they were made.
+  static inline std::mutex poolsMutex;
+  static inline std::vector<Impl*> pools;
+
+  // Frame-loop form: the jobs queued now and the delayed work that is due,
+  // in order; what they queue runs next time.
+  void runQueued(bool withDelayed) {
+    std::deque<std::function<void()>> batch;
+    {
+      std::lock_guard lock(mutex);
+      if (withDelayed) {
+        const auto now = Clock::now();
+        while (!delayed.empty() && delayed.begin()->first <= now) {
+          jobs.push_back(std::move(delayed.begin()->second.work));
+          delayed.erase(delayed.begin());
+        }
+      }
+      batch.swap(jobs);
+    }
+    for (auto& job : batch) {
+      runGuarded(job, "workers");
+      job = nullptr;
+    }
+  }
 
   void workerLoop() {
     std::unique_lock lock(mutex);
@@ -131,7 +158,13 @@ struct Workers::Impl {
   }
 };
 
-Workers::Workers(int threads) : impl_(std::make_unique<Impl>()) {
+Workers::Workers(int threads, Mode mode) : impl_(std::make_unique<Impl>()) {
+  if (mode == Mode::FrameLoop || !kHaveThreads) {
+    impl_->onFrameLoop = true;
+    std::lock_guard lock(Impl::poolsMutex);
+    Impl::pools.push_back(impl_.get());
+    return;
+  }
   if (threads < 1) threads = 1;
   impl_->timer = std::thread([impl = impl_.get()] { impl->timerLoop(); });
   for (int i = 0; i < threads; ++i)
@@ -139,6 +172,13 @@ Workers::Workers(int threads) : impl_(std::make_unique<Impl>()) {
 }
 
 Workers::~Workers() {
+  if (impl_->onFrameLoop) {
+    {
+      std::lock_guard lock(Impl::poolsMutex);
+      std::erase(Impl::pools, impl_.get());
+    }
+    impl_->runQueued(false);  // pending work is finished first
+  }
   std::multimap<Impl::Clock::time_point, Impl::Delayed> dropped;
   {
     std::lock_guard lock(impl_->mutex);
@@ -147,7 +187,7 @@ Workers::~Workers() {
   }
   impl_->timerWake.notify_all();
   impl_->jobReady.notify_all();
-  impl_->timer.join();
+  if (impl_->timer.joinable()) impl_->timer.join();
   for (auto& t : impl_->threads) t.join();
   // Dropped only once nothing else runs, so a dropped coroutine's locals are
   // destroyed on this thread with no job still using them.
@@ -193,7 +233,31 @@ void Workers::runAfterOrDrop(std::chrono::milliseconds delay, std::function<void
   if (dropped) runGuarded(dropped, "workers");
 }
 
+Workers::Mode Workers::mode() const {
+  return impl_->onFrameLoop ? Mode::FrameLoop : Mode::Threads;
+}
+
+void Workers::runFrameLoopWork() {
+  std::vector<Impl*> pools;
+  {
+    std::lock_guard lock(Impl::poolsMutex);
+    pools = Impl::pools;
+  }
+  for (Impl* pool : pools) {
+    // A job may have ended a pool made before it.
+    {
+      std::lock_guard lock(Impl::poolsMutex);
+      if (std::find(Impl::pools.begin(), Impl::pools.end(), pool) == Impl::pools.end()) continue;
+    }
+    pool->runQueued(true);
+  }
+}
+
 void Workers::waitIdle() {
+  if (impl_->onFrameLoop) {
+    impl_->runQueued(false);
+    return;
+  }
   std::unique_lock lock(impl_->mutex);
   impl_->idle.wait(lock, [&] { return impl_->jobs.empty() && impl_->running == 0; });
 }

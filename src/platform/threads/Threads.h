@@ -8,11 +8,22 @@
 #pragma once
 
 #include <chrono>
-#include <coroutine>
 #include <functional>
 #include <memory>
 
+#include "platform/math/Compat.h"
+
 namespace ud {
+
+// Whether this build may start threads. The browser build has none (a page
+// gets threads only with cross-origin isolation, and then every library must
+// be built for them): there the worker pools and the ads SDK do their work on
+// the frame loop instead. Nothing else decides this.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kHaveThreads = false;
+#else
+inline constexpr bool kHaveThreads = true;
+#endif
 
 class MainThreadQueue {
  public:
@@ -40,9 +51,17 @@ class MainThreadQueue {
 // thread, which hands it to the queue when due; work due at the same moment
 // is queued in the order it was asked for. A job that throws writes an error
 // line (its `then` is skipped) and the worker goes on.
+//
+// On the frame loop (the only form without threads, and a choice for tests):
+// no threads start; jobs and due delayed work run, in the same order, when
+// the frame loop calls runFrameLoopWork(), and waitIdle() runs the queued
+// jobs itself. The destructor runs the queued jobs and drops delayed work.
 class Workers {
  public:
-  explicit Workers(int threads = 2);  // at least one thread
+  enum class Mode { Threads, FrameLoop };
+  static constexpr Mode kDefaultMode = kHaveThreads ? Mode::Threads : Mode::FrameLoop;
+
+  explicit Workers(int threads = 2, Mode mode = kDefaultMode);  // at least one thread
   ~Workers();
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
@@ -54,6 +73,12 @@ class Workers {
   // Blocks until every queued and running job (not delayed ones) is done.
   // Never call it from a job: it would wait for itself.
   void waitIdle();
+
+  Mode mode() const;
+  // The frame loop (Engine::frame) calls this at the start of each frame:
+  // every frame-loop pool runs its queued jobs and the delayed work that is
+  // due, on the calling thread. Jobs queued meanwhile wait for the next call.
+  static void runFrameLoopWork();
 
   // Awaitable delay for coroutines: `co_await workers.delay(10000ms);`
   // resumes the coroutine on a worker thread after the delay. It always
@@ -69,7 +94,7 @@ class Workers {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) {
       workers->runAfterOrDrop(
-          ms, [h] { h.resume(); }, [h] { h.destroy(); });
+          ms, [h]() mutable { h.resume(); }, [h]() mutable { h.destroy(); });
     }
     void await_resume() const noexcept {}
   };

@@ -218,6 +218,31 @@ TEST(Driver, HoldButtonAndSlider) {
   EXPECT_EQ(slider["sprite"], "track");
 }
 
+// A tool outside the game taps widgets where `dump object` says they are, on
+// a screen of any shape; an object that is not a widget has no rect.
+TEST(Driver, DumpedRectIsWhereAFingerLands) {
+  for (const char* screen : {"screen 1920 1080\n", "screen 915 412\n", "screen 1024 768\n"}) {
+    Played layout = play(std::string(screen) + "frames 1\ndump object Canvas/btnClick\n" +
+                         "dump object Mover\n");
+    ASSERT_EQ(layout.code, kExitOk) << screen << layout.error;
+    auto dumps = layout.kind("dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_FALSE(dumps[1]["value"].contains("rect"));
+    const Json rect = dumps[0]["value"]["rect"];
+    ASSERT_TRUE(rect.is_object()) << screen;
+    EXPECT_GT(rect["size"][0].get<double>(), 0.0);
+    EXPECT_GT(rect["size"][1].get<double>(), 0.0);
+    const std::string at = std::to_string(rect["center"][0].get<double>()) + " " +
+                           std::to_string(rect["center"][1].get<double>());
+    Played tap = play(std::string(screen) + "frames 1\nfinger down 1 " + at +
+                      "\nframes 1\nfinger up 1 " + at + "\nframes 1\n");
+    ASSERT_EQ(tap.code, kExitOk) << screen << tap.error;
+    auto inputs = tap.kind("input");
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0]["received"], "Canvas/btnClick") << screen;
+  }
+}
+
 TEST(Driver, FieldsObjectsAndCalls) {
   Played p = play(
       "setfield SandboxMover.speed 0\n"
@@ -499,6 +524,54 @@ TEST(Driver, FrontEndHooksShowTheRunAndMayEndIt) {
   EXPECT_EQ(frames, 100);  // played on until the window closed, then quit
   EXPECT_TRUE(on.logged("application quit"));
   EXPECT_EQ(on.records.back()["frame"], 100);
+}
+
+// The browser's way: one step per animation frame. Each step runs at most one
+// engine frame, and the records are those of a whole run.
+TEST(Driver, SteppedRunIsTheWholeRunOneFrameAtATime) {
+  const std::string script =
+      "wait 0.5\nclick Canvas/btnClick\nframes 3\nexpect log clicked\ndump store\n"
+      "expect scene Sandbox\n";
+  DriverOptions o;
+  o.scene = "Sandbox";
+  o.keepRecords = true;
+  int frames = 0;
+  FrameHooks hooks;
+  hooks.afterFrame = [&](Engine&) {
+    ++frames;
+    return true;
+  };
+  o.hooks = &hooks;
+  Driver whole(o);
+  ASSERT_EQ(whole.run(script), kExitOk) << whole.error();
+  const int wholeFrames = frames;
+
+  frames = 0;
+  Driver stepped(o);
+  ASSERT_TRUE(stepped.begin(script));
+  int steps = 0;
+  while (stepped.step()) {
+    ++steps;
+    EXPECT_EQ(frames, steps);  // never more than one frame a step
+  }
+  EXPECT_EQ(stepped.finish(), kExitOk);
+  EXPECT_EQ(frames, wholeFrames);
+  EXPECT_EQ(frames, 30 + 3);
+  EXPECT_EQ(stepped.records(), whole.records());
+
+  // A script error mid-run ends the stepping, and finish still writes the end.
+  Driver broken(o);
+  ASSERT_TRUE(broken.begin("frames 2\ncall Nobody.Nothing\nframes 5\n"));
+  while (broken.step()) {
+  }
+  EXPECT_EQ(broken.finish(), kExitUsage);
+  EXPECT_NE(broken.error().find(":2:"), std::string::npos) << broken.error();
+  EXPECT_EQ(broken.records().back()["kind"], "end");
+  // A malformed script never begins.
+  Driver malformed(o);
+  EXPECT_FALSE(malformed.begin("frames many\n"));
+  EXPECT_FALSE(malformed.step());
+  EXPECT_EQ(malformed.finish(), kExitUsage);
 }
 
 TEST(Driver, OneEngineAtATime) {

@@ -369,3 +369,65 @@ TEST(Workers, ManyCoroutinesFromSeveralThreads) {
 }
 
 }  // namespace
+
+// --- the frame-loop form (the browser build's only one) ----------------------
+
+TEST(WorkersOnTheFrameLoop, JobsWaitForTheFrameLoopAndRunOnItInOrder) {
+  ud::Workers w(2, ud::Workers::Mode::FrameLoop);
+  EXPECT_EQ(w.mode(), ud::Workers::Mode::FrameLoop);
+  std::vector<std::string> ran;
+  std::vector<std::thread::id> threads;
+  w.run([&] { ran.push_back("a"); }, [&] { ran.push_back("a then"); });
+  w.run([&] {
+    ran.push_back("b");
+    threads.push_back(std::this_thread::get_id());
+    w.run([&] { ran.push_back("queued by b"); });
+  });
+  w.runAfter(0ms, [&] { ran.push_back("due"); });
+  w.runAfter(24h, [&] { ran.push_back("never"); });
+  EXPECT_TRUE(ran.empty());  // nothing runs behind the caller's back
+
+  ud::Workers::runFrameLoopWork();
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "a then", "b", "due"}));
+  EXPECT_EQ(threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+  ud::Workers::runFrameLoopWork();
+  EXPECT_EQ(ran.back(), "queued by b");
+}
+
+TEST(WorkersOnTheFrameLoop, WaitIdleRunsTheQueueAndAThrowingJobSkipsItsContinuation) {
+  ErrorLines errors;
+  ud::Workers w(1, ud::Workers::Mode::FrameLoop);
+  bool skipped = true, after = false;
+  w.run([] { throw std::runtime_error("boom"); }, [&] { skipped = false; });
+  w.run([&] { after = true; });
+  w.waitIdle();  // must not block: there is no thread to wait for
+  EXPECT_TRUE(skipped);
+  EXPECT_TRUE(after);
+  ASSERT_EQ(errors.lines().size(), 1u);
+  EXPECT_NE(errors.lines()[0].find("boom"), std::string::npos);
+}
+
+ud::AsyncTask frameLoopSteps(ud::Workers& w, int& steps) {
+  ++steps;
+  co_await w.delay(0ms);
+  ++steps;
+}
+
+TEST(WorkersOnTheFrameLoop, CoroutinesResumeOnTheFrameLoopAndDieWithThePool) {
+  std::atomic<bool> destroyed{false}, resumed{false};
+  int steps = 0;
+  bool finished = false;
+  {
+    ud::Workers w(1, ud::Workers::Mode::FrameLoop);
+    frameLoopSteps(w, steps);
+    waitsForever(w, destroyed, resumed);
+    EXPECT_EQ(steps, 1);  // a delay of 0 still suspends
+    ud::Workers::runFrameLoopWork();
+    EXPECT_EQ(steps, 2);
+    w.run([&] { finished = true; });
+  }
+  // The pool's end finished the queued job and dropped the waiting coroutine.
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(destroyed.load());
+  EXPECT_FALSE(resumed.load());
+}

@@ -1,0 +1,97 @@
+#include "app/Game.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/ads/Sdk.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/analytics/SimulatedAnalytics.h"
+#include "platform/audio/NullAudioBackend.h"
+#include "platform/core/Engine.h"
+#include "platform/scenefile/Platform.h"
+#include "platform/store/Store.h"
+#include "platform/threads/Threads.h"
+#include "platform/widgets/Widgets.h"
+
+namespace ud {
+
+namespace {
+
+std::string quote(const std::string& s) {
+  return "'" + s + "'";
+}
+
+}  // namespace
+
+Game::Game() = default;
+
+Game::~Game() {
+  stopSdks();
+  platform_.reset();
+  engine_.reset();
+  // The store's final save may fail: the log file still listens then.
+  store_.reset();
+  if (fileSink_ != kNoLogSink) removeLogSink(fileSink_);
+}
+
+void Game::stopSdks() {
+  ads_.reset();
+  analyticsScope_.reset();
+  analytics_.reset();
+}
+
+WidgetSystem& Game::widgets() {
+  return platform_->widgets();
+}
+
+std::string Game::start(const GameSetup& setup) {
+  if (setup.dataDir.empty()) {
+    store_ = Store::inMemory();
+  } else {
+    std::filesystem::path dir(setup.dataDir);
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) {
+      if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+      ::mkdir(dir.c_str(), 0700);
+    }
+    fileSink_ = addFileSink((dir / "updraft.log").string());
+    store_ = Store::open(setup.dataDir, setup.storeBusyTimeoutMs);
+  }
+  if (setup.storeObserver) store_->setObserver(setup.storeObserver);
+  const std::optional<ads::NetworkMode> network = ads::parseNetworkMode(setup.ads);
+  if (!network) return "unknown ads mode " + quote(setup.ads) + " (" + ads::kNetworkModes + ")";
+  const std::optional<DependencyStatus> analyticsStatus = parseAnalyticsSetting(setup.analytics);
+  if (!analyticsStatus)
+    return "unknown analytics setting " + quote(setup.analytics) + " (" + kAnalyticsSettings + ")";
+
+  queue_ = std::make_unique<MainThreadQueue>();
+  silent_ = std::make_unique<NullAudioBackend>();
+  Engine::Options eo;
+  eo.assetsDir = setup.assetsDir;
+  eo.seed = setup.seed;
+  eo.store = store_.get();
+  eo.mainQueue = queue_.get();
+  eo.audio = setup.audio ? setup.audio : silent_.get();
+  engine_ = std::make_unique<Engine>(eo);
+  engine_->app().platform = setup.platform;
+  if (setup.trace) engine_->setTrace(setup.trace);
+
+  SimulatedAnalytics::Options ao;
+  ao.dataDir = setup.dataDir;
+  ao.status = *analyticsStatus;
+  ao.trace = setup.trace;
+  analytics_ = std::make_unique<SimulatedAnalytics>(ao);
+  analyticsScope_ = std::make_unique<ScopedAnalyticsBackend>(*analytics_);
+  ads::Sdk::Options so;
+  so.deterministic = setup.deterministicAds;
+  so.network = *network;
+  so.seed = setup.seed;
+  so.trace = setup.trace;
+  ads_ = std::make_unique<ads::Sdk>(*engine_, so);
+
+  platform_ = std::make_unique<Platform>(*engine_, setup.assetsDir);
+  return "";
+}
+
+}  // namespace ud

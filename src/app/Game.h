@@ -1,0 +1,95 @@
+// The game, assembled: the log file, the store, the engine, the simulated
+// analytics and ads SDKs and the platform services, made in that order and
+// taken down in reverse. Every front end plays through one (the headless
+// driver, and through it the window and the page); each adds only its loop,
+// its input and its output.
+//
+//   ud::Game game;
+//   ud::GameSetup setup;
+//   setup.assetsDir = ud::defaultAssetsDir();
+//   if (std::string e = game.start(setup); !e.empty()) fail(e);
+//   game.engine().loadSceneNow("Splash");
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/log/Log.h"
+#include "platform/store/Store.h"
+
+namespace ud {
+
+class AudioBackend;
+class Engine;
+class MainThreadQueue;
+class NullAudioBackend;
+class Platform;
+class ScopedAnalyticsBackend;
+class SimulatedAnalytics;
+class WidgetSystem;
+namespace ads {
+class Sdk;
+}
+
+struct GameSetup {
+  std::string assetsDir;
+  // "" : the store lives in memory and no log file is written. A directory
+  // made here is the owner's alone (0700); one that exists keeps its mode.
+  std::string dataDir;
+  int storeBusyTimeoutMs = Store::kBusyTimeoutMs;  // a store locked by another process
+  std::uint64_t seed = 0;
+  std::string platform = "Android";
+  std::string ads = "fill";      // the simulated ad network: ads::kNetworkModes
+  std::string analytics = "ok";  // the analytics dependency check: kAnalyticsSettings
+  // Ads events on the frame loop by the game's clock, so a run repeats
+  // exactly; else on the SDK's own thread, as on a device (where the build
+  // has threads).
+  bool deterministicAds = true;
+  AudioBackend* audio = nullptr;  // null: the silent backend that records
+  // Engine and SDK records (scene loads, sounds, ads, analytics).
+  std::function<void(const nlohmann::json&)> trace;
+  // Every store write, delete-all and save (Store::setObserver's calls).
+  std::function<void(std::string_view key, std::optional<std::int32_t> value)> storeObserver;
+};
+
+class Game {
+ public:
+  Game();
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Assembles everything; "" or why it cannot (an unknown ads mode, say).
+  // Call once.
+  std::string start(const GameSetup& setup);
+
+  // Ends the SDKs' threads (work in flight completes first); they write
+  // nothing after this. Also done by the destructor.
+  void stopSdks();
+
+  // Valid after a successful start.
+  Engine& engine() { return *engine_; }
+  Store& store() { return *store_; }
+  ads::Sdk& adsSdk() { return *ads_; }
+  SimulatedAnalytics* analytics() { return analytics_.get(); }  // null once stopped
+  WidgetSystem& widgets();
+
+ private:
+  LogSinkId fileSink_ = kNoLogSink;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<MainThreadQueue> queue_;
+  std::unique_ptr<NullAudioBackend> silent_;
+  // The simulated SDKs: made after the engine, stopped before it and the store.
+  std::unique_ptr<SimulatedAnalytics> analytics_;
+  std::unique_ptr<ScopedAnalyticsBackend> analyticsScope_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ads::Sdk> ads_;
+  std::unique_ptr<Platform> platform_;
+};
+
+}  // namespace ud

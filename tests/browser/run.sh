@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The browser tier: the web build (build/web, from tools/web/build.sh) played
+# in Debian's Chromium as a phone, driven by puppeteer-core (installed from
+# npm into build/web-test, its browser download off). Screenshots land in
+# build/web-test/shots.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+need=()
+command -v chromium >/dev/null || need+=(chromium)
+command -v node >/dev/null || need+=(nodejs)
+command -v npm >/dev/null || need+=(npm)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  echo "Installing: ${need[*]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    "${need[@]}"
+fi
+if [ ! -f build/web/index.html ]; then
+  echo "browser tests: build/web holds no web build; run tools/web/build.sh first" >&2
+  exit 1
+fi
+
+work=$root/build/web-test
+mkdir -p "$work"
+if ! cmp -s tests/browser/package.json "$work/package.json" ||
+  [ ! -d "$work/node_modules/puppeteer-core" ]; then
+  cp tests/browser/package.json "$work/package.json"
+  (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --loglevel=error)
+fi
+
+# The site, with the tests' folder beside it (so ?script=browser/x.script
+# and ?script=scenarios/... name the files under tests/).
+python3 tools/web/serve.py 0 --root build/web --also tests >"$work/serve.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  grep -q 'http://' "$work/serve.log" && break
+  sleep 0.1
+done
+url=$(grep -o 'http://[^ ]*' "$work/serve.log" | head -1)
+[ -n "$url" ] || { cat "$work/serve.log" >&2; exit 1; }
+
+UPDRAFT_WEB_URL=$url UPDRAFT_WEB_TEST=$work node --test tests/browser/phone.test.mjs
