@@ -10,7 +10,7 @@
 # The web build must be linked so that Node can run it (Emscripten's default
 # environments include Node). Exit 0 when every trace is the same.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 native=${1:-build/release/updraft}
 web=${2:-build/web/updraft.js}
 for f in "$native" "$web"; do

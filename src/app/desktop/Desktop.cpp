@@ -156,6 +156,16 @@ class FrontEnd {
     return engine_ && !opt_.screenshot.empty() && (!shotTaken_ || shotFailed_);
   }
 
+  bool scripted() const { return opt_.scripted; }
+  // While batching, frames run without being drawn; present() then draws
+  // the last one.
+  void setBatching(bool on) { batching_ = on; }
+  void present() {
+    if (!engine_) return;
+    render(*engine_);
+    window_.swap();
+  }
+
  private:
   void started(Engine& engine, WidgetSystem& widgets) {
     engine_ = &engine;
@@ -239,7 +249,7 @@ class FrontEnd {
     // the screen keeps the last picture (the old scene's loading panel) until
     // its first frame has set it up.
     const bool fresh = engine.sceneAwaitsFirstFrame() && frames_ > 1;
-    if (!fresh) drawAndShow(engine);
+    if (!fresh && !batching_) drawAndShow(engine);
 
     if (!pollEvents(engine)) return false;
     input_.update(engine, *widgets_, secondsBetween(lastInput_, Clock::now()));
@@ -480,6 +490,7 @@ class FrontEnd {
   Clock::time_point runStart_ = Clock::now(), lastFrame_ = Clock::now(), lastInput_ = Clock::now();
   Clock::time_point previousAfter_ = Clock::now();
   bool firstLength_ = true;
+  bool batching_ = false;
   bool scriptDone_ = false;
   bool background_ = false;
   bool f12_ = false;
@@ -497,6 +508,8 @@ class FrontEnd {
 // One run in the window: the front end, its hooks and the driver that owns
 // the game, kept together for as long as the frames run.
 struct WindowRun {
+  static constexpr int kBatchSliceMs = 40;
+
   FrontEnd front;
   FrameHooks hooks;
   Driver driver;
@@ -507,6 +520,21 @@ struct WindowRun {
   static DriverOptions withHooks(DriverOptions o, FrameHooks& hooks) {
     o.hooks = &hooks;
     return o;
+  }
+
+  // One step of the frame loop. A script in the browser plays as many of
+  // its current command's frames as fit in a slice of the animation frame,
+  // drawing only the last, so a long wait does not take as long as it says
+  // (the frames and the trace are those of a headless run all the same).
+  bool step() {
+    if (!kInBrowser || !front.scripted()) return driver.step();
+    const auto until = Clock::now() + std::chrono::milliseconds(kBatchSliceMs);
+    front.setBatching(true);
+    bool more = driver.step();
+    while (more && driver.midCommand() && Clock::now() < until) more = driver.step();
+    front.setBatching(false);
+    if (more) front.present();
+    return more;
   }
 
   int finish(std::ostream& out, std::ostream& err) {
@@ -617,7 +645,7 @@ int desktopMain(int argc, char** argv) {
     }
     FrameLoop loop;
     const bool begun = (*run)->driver.begin(script);
-    loop.step = [run, begun] { return begun && (*run)->driver.step(); };
+    loop.step = [run, begun] { return begun && (*run)->step(); };
     loop.finish = [run] {
       int code = kExitUsage;
       try {

@@ -1108,6 +1108,10 @@ bool Driver::step() {
   return false;
 }
 
+bool Driver::midCommand() const {
+  return session_ && (session_->framesLeft > 0 || session_->waiting);
+}
+
 int Driver::finish() {
   if (!session_) return code_;
   {

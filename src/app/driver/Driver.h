@@ -75,6 +75,9 @@ class Driver {
   bool begin(std::string_view script);
   bool step();
   int finish();
+  // Whether the command being played still has frames to run (a `frames`
+  // or `wait` under way): a front end may run those in one go.
+  bool midCommand() const;
 
   // What the last run left behind.
   const std::vector<nlohmann::json>& records() const { return records_; }  // with keepRecords

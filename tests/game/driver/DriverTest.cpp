@@ -549,11 +549,14 @@ TEST(Driver, SteppedRunIsTheWholeRunOneFrameAtATime) {
   frames = 0;
   Driver stepped(o);
   ASSERT_TRUE(stepped.begin(script));
-  int steps = 0;
+  int steps = 0, mid = 0;
   while (stepped.step()) {
     ++steps;
     EXPECT_EQ(frames, steps);  // never more than one frame a step
+    if (stepped.midCommand()) ++mid;
   }
+  EXPECT_FALSE(stepped.midCommand());
+  EXPECT_GE(mid, 30);  // inside the wait and the frames
   EXPECT_EQ(stepped.finish(), kExitOk);
   EXPECT_EQ(frames, wholeFrames);
   EXPECT_EQ(frames, 30 + 3);
