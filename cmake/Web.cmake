@@ -66,8 +66,8 @@ set(UD_WEB_LINK_OPTIONS
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-sdl2-js.json"
   -lidbfs.js
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
-  "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-  "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+  # The window's font, where the game looks for its own copy first.
+  "--preload-file=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
 
 # ud_web_page(<target>): links <target> as the page's program into UD_WEB_OUT;
 # the target web_site writes the rest of the site beside it (page, manifest,
