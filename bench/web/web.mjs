@@ -70,7 +70,7 @@ for (let i = 0; i < 5; i++) {
   const page = await context.newPage();
   await page.setViewport({ width: 915, height: 412, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await page.evaluateOnNewDocument(markScenes);
-  await page.goto(base + 'index.html?script=web/menu.script&trace=1');
+  await page.goto(base + 'index.html?script=web/menu.script&trace=1&realtime=1');
   await waitFor(page, () => window.__scenes?.MainMenu?.drawn, 30000);
   loads.push(await page.evaluate(() => ({
     splash: window.__scenes.Splash.drawn, menu: window.__scenes.MainMenu.drawn })));
@@ -88,7 +88,7 @@ console.log('page open to first drawn main menu (ms, median of 5): ' + median(lo
   const page = await context.newPage();
   await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(markScenes);
-  await page.goto(base + 'index.html?script=web/flight.script&trace=1');
+  await page.goto(base + 'index.html?script=web/flight.script&trace=1&realtime=1');
   await waitFor(page, () => window.Module?.calledRun, 60000);
   // The climb-out takes 21 s of game time; measure the 20 s after it.
   await new Promise((r) => setTimeout(r, 23000));

@@ -57,6 +57,7 @@ struct WindowOptions {
   bool scripted = false;   // --script given
   bool recording = false;  // --record given: the game clock steps 1/HZ a frame
   bool headless = false;
+  bool realTime = false;  // a script in the browser plays one frame per animation frame
 };
 
 std::string windowHelp() {
@@ -70,6 +71,9 @@ Window (without --headless):
                       the renderer's CPU submit time
   --quality N         start at quality level N: 0 low, 1 medium, 2 high
   --size WxH          window size in pixels (default 1280x720)
+  --real-time         in the browser, a script plays one frame per animation
+                      frame as a player's run does (benchmarks), instead of
+                      as many of a command's frames as fit in 40 ms
   Keys: F11 fullscreen, F12 screenshot into DATA_DIR/screenshots/. The mouse
   is a finger; arrows or the left stick tilt; Tab / Return (gamepad d-pad / A)
   move to and press buttons where the scene binds no keys of its own.
@@ -157,6 +161,7 @@ class FrontEnd {
   }
 
   bool scripted() const { return opt_.scripted; }
+  bool realTime() const { return opt_.realTime; }
   // While batching, frames run without being drawn; present() then draws
   // the last one.
   void setBatching(bool on) { batching_ = on; }
@@ -527,7 +532,7 @@ struct WindowRun {
   // drawing only the last, so a long wait does not take as long as it says
   // (the frames and the trace are those of a headless run all the same).
   bool step() {
-    if (!kInBrowser || !front.scripted()) return driver.step();
+    if (!kInBrowser || !front.scripted() || front.realTime()) return driver.step();
     const auto until = Clock::now() + std::chrono::milliseconds(kBatchSliceMs);
     front.setBatching(true);
     bool more = driver.step();
@@ -563,6 +568,8 @@ std::vector<const char*> takeWindowOptions(int argc, char** argv, WindowOptions&
       w.benchFrames = static_cast<int>(args.number(1, 1e7));
     } else if (arg == "--quality") {
       w.quality = static_cast<int>(args.number(0, 2));
+    } else if (arg == "--real-time") {
+      w.realTime = true;
     } else if (arg == "--size") {
       const std::string v = args.value();
       int width = 0, height = 0;

@@ -6,6 +6,9 @@
 //                          the real frame loop on the player's store, each
 //                          trace record written to the console as
 //                          "trace <json>", the last one {"kind":"end",...}
+//   &realtime=1            one frame per animation frame, as a player's run
+//                          (benchmarks); else a command's frames run in 40 ms
+//                          slices of an animation frame
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -101,7 +104,8 @@
       Module.FS.mkdirTree('/scripts');
       Module.FS.writeFile('/scripts/run.script', text);
       // The program traces every record to the console ("trace <json>").
-      Module.callMain(['--script', '/scripts/run.script', '--trace', '-', ...args]);
+      const pace = params.get('realtime') === '1' ? ['--real-time'] : [];
+      Module.callMain(['--script', '/scripts/run.script', '--trace', '-', ...pace, ...args]);
     }).catch((e) => fail(String(e.message || e)));
   }
 
