@@ -19,6 +19,10 @@ namespace ud::desktop {
 
 namespace {
 
+// The mesh shaders come in variants: the features a batch and the quality
+// level use are switched on by #defines (F_... below, from the kFeature
+// bits), so a software rasterizer, which runs every branch of a shader,
+// pays only for what a pixel shows.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -53,6 +57,10 @@ void main() {
   vColor = iColor;
   vUv = aUv;
   vItemFlags = int(iMaterial.z + 0.5);
+  vMatUv = vec3(0.0);
+  vHeight = 0.0;
+  vUpright = 0.0;
+#ifdef F_MATERIAL
   // Materials lie on the shape in its own scaled units: each face takes the
   // two axes it spans, so windows keep their size on any block.
   vec3 scale = sqrt(squares);
@@ -70,8 +78,12 @@ void main() {
   else
     uv = vec2(-sp.x * sign(aNormal.z), -vHeight);
   vMatUv = vec3(uv / max(iMaterial.y, 0.01), iMaterial.x - 1.0);
-  vec4 s = uShadowMatrix * vec4(world, 1.0);
-  vShadow = s.xyz;
+#endif
+#ifdef F_SHADOWMAP
+  vShadow = (uShadowMatrix * vec4(world, 1.0)).xyz;
+#else
+  vShadow = vec3(0.0);
+#endif
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -94,8 +106,6 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec4 uFog;  // fog start, 1 / fog length, haze start, 1 / haze length
-uniform int uFlags;  // 1 unlit, 2 textured, 4 material, 8 highlights, 16 fog thicker low down,
-                     // 32 shadow map, 64 blob shadow, 128 cut away
 uniform vec4 uFocus;  // what the camera follows: position, cut-away radius
 uniform float uNight;  // 0 by day, 1 at night: share of windows lit
 uniform float uTime;
@@ -104,7 +114,8 @@ uniform sampler2DArray uMaterials;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 void main() {
-  if ((uFlags & 128) != 0 && (vItemFlags & 2) == 0) {
+#ifdef F_CUT
+  if ((vItemFlags & 2) == 0) {
     // Whatever stands between the camera and what it follows is cut away,
     // in a dithered tube, so the view never shows the inside of a wall.
     vec3 seg = uFocus.xyz - uEye;
@@ -120,86 +131,84 @@ void main() {
       if (k < dither) discard;
     }
   }
+#endif
   vec4 base = vColor;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float glow = 0.0;
-  bool water = (vItemFlags & 8) != 0;
-  if ((uFlags & 2) != 0) {
-    // Painted on: the picture where it is opaque, the colour through its clear parts.
-    vec4 t = texture(uTexture, vUv);
-    base.rgb = mix(base.rgb, t.rgb, t.a);
+#ifdef F_SPRITE
+  // Painted on: the picture where it is opaque, the colour through its clear parts.
+  vec4 picture = texture(uTexture, vUv);
+  base.rgb = mix(base.rgb, picture.rgb, picture.a);
+#endif
+#if defined(F_WATER)
+  // Two sets of small waves drifting across each other tilt the normal.
+  vec2 w0 = texture(uMaterials, vec3(vMatUv.xy + uTime * vec2(0.021, 0.013), vMatUv.z)).xy;
+  vec2 w1 = texture(uMaterials, vec3(vMatUv.xy * 1.7 - uTime * vec2(0.017, -0.011), vMatUv.z)).xy;
+  vec2 slope = (w0 + w1 - 1.0) * 1.6;
+  n = normalize(vec3(slope.x, 1.0, slope.y));
+#elif defined(F_MATERIAL)
+  vec4 t = texture(uMaterials, vMatUv);
+  // The picture is the surface's shading; the renderer's colour tints it.
+  base.rgb *= t.rgb * 1.6;
+#ifdef F_WIDE
+  // Wide ground: the same picture seen at a larger scale breaks up its repeats.
+  float wide = texture(uMaterials, vec3(vMatUv.xy * 0.137 + 0.31, vMatUv.z)).g;
+  base.rgb *= 0.5 + 1.0 * wide;
+#else
+  if ((vItemFlags & 4) != 0) {
+    float window = 1.0 - step(0.95, t.a);
+    glow = window * step(t.a, uNight * 0.55) * uNight;
+    // Darker at the foot of the walls, where the ground meets them.
+    base.rgb *= mix(1.0, 0.55 + 0.45 * smoothstep(0.0, 5.0, vHeight), vUpright);
   }
-  if ((uFlags & 4) != 0) {
-    if (water) {
-      // Two sets of small waves drifting across each other tilt the normal.
-      vec2 w0 = texture(uMaterials, vec3(vMatUv.xy + uTime * vec2(0.021, 0.013), vMatUv.z)).xy;
-      vec2 w1 = texture(uMaterials, vec3(vMatUv.xy * 1.7 - uTime * vec2(0.017, -0.011),
-                                         vMatUv.z)).xy;
-      vec2 slope = (w0 + w1 - 1.0) * 1.6;
-      n = normalize(vec3(slope.x, 1.0, slope.y));
-    } else {
-      vec4 t = texture(uMaterials, vMatUv);
-      // The picture is the surface's shading; the renderer's colour tints it.
-      base.rgb *= t.rgb * 1.6;
-      if ((vItemFlags & 16) != 0) {
-        // Wide ground: the same picture seen at a larger scale breaks up its repeats.
-        float wide = texture(uMaterials, vec3(vMatUv.xy * 0.137 + 0.31, vMatUv.z)).g;
-        base.rgb *= 0.5 + 1.0 * wide;
-      }
-      if ((vItemFlags & 4) != 0) {
-        float window = 1.0 - step(0.95, t.a);
-        glow = window * step(t.a, uNight * 0.55) * uNight;
-        // Darker at the foot of the walls, where the ground meets them.
-        base.rgb *= mix(1.0, 0.55 + 0.45 * smoothstep(0.0, 5.0, vHeight), vUpright);
-      }
-    }
-  }
+#endif
+#endif
   vec3 color = base.rgb;
-  if ((uFlags & 1) == 0) {
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    float light = 1.0;
-    if ((uFlags & 32) != 0) {
-      vec3 s = vShadow;
-      if (all(greaterThan(s, vec3(0.002))) && all(lessThan(s, vec3(0.998)))) {
-        float edge = min(min(s.x, 1.0 - s.x), min(s.y, 1.0 - s.y));
-        light = mix(1.0, texture(uShadowMap, vec3(s.xy, s.z - 0.0015)), smoothstep(0.0, 0.08, edge));
-      }
-    }
-    if ((uFlags & 64) != 0 && n.y > 0.5) {
-      // A soft dark patch on whatever lies under the helicopter.
-      float below = uFocus.y - vWorld.y;
-      float d = distance(vWorld.xz, uFocus.xz);
-      float r = 3.5 + below * 0.08;
-      float k = (1.0 - smoothstep(r * 0.35, r, d)) * clamp(1.0 - below / 60.0, 0.0, 1.0);
-      light *= 1.0 - 0.75 * k * step(0.3, below);
-    }
-    float sky = 0.8 + 0.2 * n.y;
-    float occlusion = mix(1.0, 0.85, light < 1.0 ? 1.0 - light : 0.0);
-    color = base.rgb * (uAmbient * sky * occlusion + uSunColor * diffuse * light);
-    if ((uFlags & 8) != 0 || water) {
-      vec3 v = normalize(uEye - vWorld);
-      vec3 h = normalize(v - uSunDir);
-      float power = water ? 160.0 : 40.0;
-      float strength = water ? 1.4 : 0.18;
-      color += uSunColor * (strength * pow(max(dot(n, h), 0.0), power) * step(0.0, diffuse) *
-                            light);
-      if (water) {
-        // Water mirrors the sky more the flatter it is seen.
-        float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-        color = mix(color, uFogColor, 0.25 + 0.6 * fresnel);
-      }
-    }
+#ifndef F_UNLIT
+  float diffuse = max(dot(n, -uSunDir), 0.0);
+  float light = 1.0;
+#ifdef F_SHADOWMAP
+  vec3 s = vShadow;
+  float edge = min(min(s.x, 1.0 - s.x), min(s.y, 1.0 - s.y));
+  if (edge > 0.002 && s.z < 0.998)
+    light = mix(1.0, texture(uShadowMap, vec3(s.xy, s.z - 0.0015)), smoothstep(0.0, 0.08, edge));
+#endif
+#ifdef F_BLOB
+  if (n.y > 0.5) {
+    // A soft dark patch on whatever lies under the helicopter.
+    float below = uFocus.y - vWorld.y;
+    float d = distance(vWorld.xz, uFocus.xz);
+    float r = 3.5 + below * 0.08;
+    float k = (1.0 - smoothstep(r * 0.35, r, d)) * clamp(1.0 - below / 60.0, 0.0, 1.0);
+    light *= 1.0 - 0.75 * k * step(0.3, below);
   }
+#endif
+  float sky = 0.8 + 0.2 * n.y;
+  float occlusion = 1.0 - 0.15 * (1.0 - light);
+  color = base.rgb * (uAmbient * sky * occlusion + uSunColor * diffuse * light);
+#if defined(F_HIGHLIGHTS) || defined(F_WATER)
+  vec3 v = normalize(uEye - vWorld);
+  vec3 h = normalize(v - uSunDir);
+#ifdef F_WATER
+  color += uSunColor * (1.4 * pow(max(dot(n, h), 0.0), 160.0) * step(0.0, diffuse) * light);
+  // Water mirrors the sky more the flatter it is seen.
+  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+  color = mix(color, uFogColor, 0.25 + 0.6 * fresnel);
+#else
+  color += uSunColor * (0.18 * pow(max(dot(n, h), 0.0), 40.0) * step(0.0, diffuse) * light);
+#endif
+#endif
+#endif
   color += glow * vec3(1.0, 0.82, 0.5);
   float d = distance(vWorld, uEye);
   float f = clamp((d - uFog.x) * uFog.y, 0.0, 1.0);
-  if ((uFlags & 16) != 0) {
-    // Thicker low down: valleys fill with haze, peaks stand out of it.
-    f = 1.0 - exp(-3.0 * f * f);
-    f *= mix(1.0, 0.55, clamp(vWorld.y / 120.0, 0.0, 1.0));
-    f /= 0.95;
-  }
+#ifdef F_HEIGHTFOG
+  // Thicker low down: valleys fill with haze, peaks stand out of it.
+  f = 1.0 - exp(-3.0 * f * f);
+  f *= mix(1.0, 0.55, clamp(vWorld.y / 120.0, 0.0, 1.0));
+  f /= 0.95;
+#endif
   float fog = max(clamp(f, 0.0, 1.0), clamp((d - uFog.z) * uFog.w, 0.0, 1.0));
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
@@ -341,15 +350,23 @@ constexpr std::uint32_t kTransparentBit = 1u << 31;
 constexpr std::uint32_t kEmissiveBit = 1u << 30;
 constexpr std::uint32_t kNoCullBit = 1u << 29;
 constexpr std::uint32_t kMaterialBit = 1u << 9;  // drawn from the material array
+constexpr std::uint32_t kWaterBit = 1u << 10;    // a material batch of water
+constexpr std::uint32_t kWideBit = 1u << 11;     // a material batch of wide ground
 constexpr std::uint32_t kFarBit = 1u << 8;       // the coarse level of detail
 constexpr int kTextureShift = 16;
+
+// Mesh shader features (the F_... defines), in the order of kFeatureNames.
+constexpr int kFeatureUnlit = 1, kFeatureSprite = 2, kFeatureMaterial = 4, kFeatureHighlights = 8,
+              kFeatureHeightFog = 16, kFeatureShadowMap = 32, kFeatureBlob = 64, kFeatureCut = 128,
+              kFeatureWater = 256, kFeatureWide = 512;
+constexpr const char* kFeatureNames[] = {"F_UNLIT",     "F_SPRITE",    "F_MATERIAL", "F_HIGHLIGHTS",
+                                         "F_HEIGHTFOG", "F_SHADOWMAP", "F_BLOB",     "F_CUT",
+                                         "F_WATER",     "F_WIDE"};
 
 // Per instance flags the shaders read (Instance::material[2]).
 constexpr int kItemPlanar = 1;  // the material lies flat on the faces (boxes, planes)
 constexpr int kItemKeep = 2;    // part of the focus: never cut away
 constexpr int kItemFacade = 4;
-constexpr int kItemWater = 8;
-constexpr int kItemWide = 16;  // ground and hills: varied at a larger scale too
 
 constexpr int kMaterialSize = 256;
 constexpr int kShadowSize = 1024;
@@ -424,26 +441,9 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   // Painting takes a few milliseconds of CPU: it runs beside the scene's
   // load and is uploaded at the first frame.
   painting_ = std::async(std::launch::async, [] { return paintMaterials(kMaterialSize); });
-  meshProgram_ = gl::makeProgram("mesh", kMeshVertex, kMeshFragment);
   depthProgram_ = gl::makeProgram("shadow", kDepthVertex, kDepthFragment);
   skyProgram_ = gl::makeProgram("sky", kSkyVertex, kSkyFragment);
   particleProgram_ = gl::makeProgram("particles", kParticleVertex, kParticleFragment);
-  const gl::Program& m = meshProgram_;
-  uViewProj_ = gl::uniform(m, "uViewProj");
-  uEye_ = gl::uniform(m, "uEye");
-  uSunDir_ = gl::uniform(m, "uSunDir");
-  uSunColor_ = gl::uniform(m, "uSunColor");
-  uAmbient_ = gl::uniform(m, "uAmbient");
-  uFogColor_ = gl::uniform(m, "uFogColor");
-  uFog_ = gl::uniform(m, "uFog");
-  uFlags_ = gl::uniform(m, "uFlags");
-  uTexture_ = gl::uniform(m, "uTexture");
-  uMaterials_ = gl::uniform(m, "uMaterials");
-  uShadowMap_ = gl::uniform(m, "uShadowMap");
-  uShadowMatrix_ = gl::uniform(m, "uShadowMatrix");
-  uFocus_ = gl::uniform(m, "uFocus");
-  uNight_ = gl::uniform(m, "uNight");
-  uTime_ = gl::uniform(m, "uTime");
   dViewProj_ = gl::uniform(depthProgram_, "uViewProj");
   const gl::Program& s = skyProgram_;
   sInvViewProj_ = gl::uniform(s, "uInvViewProj");
@@ -466,6 +466,9 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   pEye_ = gl::uniform(p, "uEye");
   pFogColor_ = gl::uniform(p, "uFogColor");
   pFog_ = gl::uniform(p, "uFog");
+
+  // The variants the first frames need, so they are ready when it draws.
+  for (int f : {kFeatureMaterial, kFeatureMaterial | kFeatureWide, 0}) meshProgram(f);
 
   // Meshes: shape vertices per vertex, instance data per instance (its
   // pointers are set per batch, at the batch's place in the buffer).
@@ -510,6 +513,53 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
   textures_.emplace_back();  // index 0: no texture
+}
+
+SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
+  auto& slot = meshPrograms_[features];
+  if (slot) return *slot;
+  std::string defines;
+  for (int i = 0; i < static_cast<int>(std::size(kFeatureNames)); ++i)
+    if (features & (1 << i)) defines += std::string("#define ") + kFeatureNames[i] + "\n";
+  slot = std::make_unique<MeshProgram>();
+  MeshProgram& p = *slot;
+  p.program = gl::makeProgram("mesh", defines + kMeshVertex, defines + kMeshFragment);
+  const gl::Program& m = p.program;
+  p.viewProj = gl::uniform(m, "uViewProj");
+  p.eye = gl::uniform(m, "uEye");
+  p.sunDir = gl::uniform(m, "uSunDir");
+  p.sunColor = gl::uniform(m, "uSunColor");
+  p.ambient = gl::uniform(m, "uAmbient");
+  p.fogColor = gl::uniform(m, "uFogColor");
+  p.fog = gl::uniform(m, "uFog");
+  p.shadowMatrix = gl::uniform(m, "uShadowMatrix");
+  p.focus = gl::uniform(m, "uFocus");
+  p.night = gl::uniform(m, "uNight");
+  p.time = gl::uniform(m, "uTime");
+  glUseProgram(m.id());
+  glUniform1i(gl::uniform(m, "uTexture"), 0);
+  glUniform1i(gl::uniform(m, "uMaterials"), 1);
+  glUniform1i(gl::uniform(m, "uShadowMap"), 2);
+  return p;
+}
+
+void SceneRenderer::useMeshProgram(int features) {
+  MeshProgram& p = meshProgram(features);
+  glUseProgram(p.program.id());
+  if (p.stamp == frameUniforms_.stamp) return;
+  p.stamp = frameUniforms_.stamp;
+  const FrameUniforms& u = frameUniforms_;
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(u.viewProj));
+  glUniform3fv(p.eye, 1, glm::value_ptr(u.eye));
+  glUniform3fv(p.sunDir, 1, glm::value_ptr(u.sunDir));
+  glUniform3fv(p.sunColor, 1, glm::value_ptr(u.sunColor));
+  glUniform3fv(p.ambient, 1, glm::value_ptr(u.ambient));
+  glUniform3fv(p.fogColor, 1, glm::value_ptr(u.fogColor));
+  glUniform4fv(p.fog, 1, glm::value_ptr(u.fog));
+  glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+  glUniform4fv(p.focus, 1, glm::value_ptr(u.focus));
+  glUniform1f(p.night, u.night);
+  glUniform1f(p.time, time_);
 }
 
 void SceneRenderer::uploadMaterials() {
@@ -641,8 +691,9 @@ void SceneRenderer::gather(Engine& engine) {
           key |= kMaterialBit;
           const MaterialLook& look = materialLook(material);
           if (look.facade) itemFlags |= kItemFacade;
-          if (material == Material::Water) itemFlags |= kItemWater;
-          if (material == Material::Grass || material == Material::Hillside) itemFlags |= kItemWide;
+          // Ground and hills are also varied at a larger scale.
+          if (material == Material::Water) key |= kWaterBit;
+          if (material == Material::Grass || material == Material::Hillside) key |= kWideBit;
           it.data.material[0] = static_cast<float>(material);
           it.data.material[1] = look.tile;
         } else {
@@ -938,32 +989,27 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   for (const Item* it : visible_) upload_.push_back(it->data);
   stats.meshesDrawn += static_cast<int>(visible_.size());
 
-  int flags = 0;
-  if (q.highlights) flags |= 8;
-  if (q.heightFog) flags |= 16;
-  if (shadowReady_) flags |= 32;
+  int features = 0;
+  if (q.highlights) features |= kFeatureHighlights;
+  if (q.heightFog) features |= kFeatureHeightFog;
+  if (shadowReady_) features |= kFeatureShadowMap;
   // The follow camera's own view: the blob under the helicopter, the cut-away.
   const bool following = focus_ && FollowTargetCamera::Instance.get() &&
                          &FollowTargetCamera::Instance.get()->gameObject() == &o;
-  if (focus_ && !shadowReady_) flags |= 64;
-  if (following) flags |= 128;
+  if (focus_ && !shadowReady_) features |= kFeatureBlob;
+  if (following) features |= kFeatureCut;
 
-  glUseProgram(meshProgram_.id());
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(uEye_, 1, glm::value_ptr(eye));
-  glUniform3fv(uSunDir_, 1, glm::value_ptr(look.sunDir));
-  glUniform3fv(uSunColor_, 1, glm::value_ptr(look.sunColor));
-  glUniform3fv(uAmbient_, 1, glm::value_ptr(look.ambient));
-  glUniform3fv(uFogColor_, 1, glm::value_ptr(look.fogColor));
-  glUniform4fv(uFog_, 1, glm::value_ptr(fog));
-  glUniform1i(uTexture_, 0);
-  glUniform1i(uMaterials_, 1);
-  glUniform1i(uShadowMap_, 2);
-  glUniformMatrix4fv(uShadowMatrix_, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-  const Vec4 focus(focusPosition_, kCutAwayRadius);
-  glUniform4fv(uFocus_, 1, glm::value_ptr(focus));
-  glUniform1f(uNight_, look.night);
-  glUniform1f(uTime_, time_);
+  FrameUniforms& u = frameUniforms_;
+  ++u.stamp;
+  u.viewProj = viewProj;
+  u.eye = eye;
+  u.sunDir = look.sunDir;
+  u.sunColor = look.sunColor;
+  u.ambient = look.ambient;
+  u.fogColor = look.fogColor;
+  u.fog = fog;
+  u.focus = Vec4(focusPosition_, kCutAwayRadius);
+  u.night = look.night;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
   glActiveTexture(GL_TEXTURE2);
@@ -987,15 +1033,18 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
         const auto& range =
             meshes_.range(static_cast<MeshKind>(meshOf(key)), (key & kFarBit) ? 1 : 0);
         const std::uint16_t tex = textureOf(key);
-        int f = flags;
-        if (key & kEmissiveBit) f |= 1;
-        if (key & kMaterialBit) f |= 4;
+        int f = features;
+        if (key & kEmissiveBit)
+          f = (f & (kFeatureCut | kFeatureHeightFog)) | kFeatureUnlit;  // no light, no shadow
+        if (key & kMaterialBit) f |= kFeatureMaterial;
+        if (key & kWaterBit) f |= kFeatureWater;
+        if (key & kWideBit) f |= kFeatureWide;
         if (tex) {
-          f |= 2;
+          f |= kFeatureSprite;
           glActiveTexture(GL_TEXTURE0);
           glBindTexture(GL_TEXTURE_2D, textures_[tex].id());
         }
-        glUniform1i(uFlags_, f);
+        useMeshProgram(f);
         if (key & kNoCullBit)
           glDisable(GL_CULL_FACE);
         else
@@ -1025,10 +1074,8 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   glDisable(GL_CULL_FACE);
   drawParticles(viewProj, rotate(rot, Vec3(1, 0, 0)), rotate(rot, Vec3(0, 1, 0)),
                 rotate(rot, Vec3(0, 0, 1)), look, eye, stats);
-  glUseProgram(meshProgram_.id());
   glBindVertexArray(meshVao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
-  glUniform4fv(uFog_, 1, glm::value_ptr(fog));
   drawBatches(true);
 
   glDepthMask(GL_TRUE);

@@ -117,15 +117,30 @@ class SceneRenderer {
 
   std::string assetsDir_;
   MeshLibrary meshes_;
-  gl::Program meshProgram_, depthProgram_, skyProgram_, particleProgram_;
+  gl::Program depthProgram_, skyProgram_, particleProgram_;
   gl::VertexArray meshVao_, skyVao_, particleVao_;
   gl::Buffer instanceBuffer_, particleBuffer_, quadBuffer_;
   ParticleField particles_;
 
-  // Mesh uniforms
-  GLint uViewProj_ = -1, uEye_ = -1, uSunDir_ = -1, uSunColor_ = -1, uAmbient_ = -1,
-        uFogColor_ = -1, uFog_ = -1, uFlags_ = -1, uTexture_ = -1, uMaterials_ = -1,
-        uShadowMap_ = -1, uShadowMatrix_ = -1, uFocus_ = -1, uNight_ = -1, uTime_ = -1;
+  // Mesh shader variants by feature bits, built when first used.
+  struct MeshProgram {
+    gl::Program program;
+    GLint viewProj = -1, eye = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1,
+          fog = -1, shadowMatrix = -1, focus = -1, night = -1, time = -1;
+    int stamp = -1;  // the camera pass its uniforms were last set for
+  };
+  struct FrameUniforms {
+    int stamp = 0;
+    Mat4 viewProj{1.0f};
+    Vec3 eye{0.0f}, sunDir{0.0f}, sunColor{0.0f}, ambient{0.0f}, fogColor{0.0f};
+    Vec4 fog{0.0f}, focus{0.0f};
+    float night = 0.0f;
+  };
+  MeshProgram& meshProgram(int features);
+  void useMeshProgram(int features);
+  std::unordered_map<int, std::unique_ptr<MeshProgram>> meshPrograms_;
+  FrameUniforms frameUniforms_;
+
   GLint dViewProj_ = -1;
   GLint sInvViewProj_ = -1, sEye_ = -1, sTop_ = -1, sHorizon_ = -1, sGround_ = -1, sSunDir_ = -1,
         sSunColor_ = -1, sFlags_ = -1, sFogColor_ = -1, sTime_ = -1, sCloudLayer_ = -1,
