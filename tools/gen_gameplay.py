@@ -155,8 +155,10 @@ def call(op, arg=None):
     return b
 
 
-def mesh(shape, color, emissive=False, shadow=True):
+def mesh(shape, color, emissive=False, shadow=True, texture=None):
     c = comp("MeshRenderer", mesh=shape, color=rv(color))
+    if texture:
+        c["texture"] = texture
     if emissive:
         c["emissive"] = True
     if not shadow:
@@ -164,9 +166,10 @@ def mesh(shape, color, emissive=False, shadow=True):
     return c
 
 
-def part(name, shape, position, scale, color, rotation=None, emissive=False, active=True):
+def part(name, shape, position, scale, color, rotation=None, emissive=False, active=True,
+         texture=None, shadow=True):
     return node(name, position=position, rotation=rotation, scale=scale, active=active,
-                components=[mesh(shape, color, emissive)])
+                components=[mesh(shape, color, emissive, shadow, texture)])
 
 
 # Widgets -------------------------------------------------------------------
@@ -842,10 +845,11 @@ def t_block():
         "name": "Block",
         "tag": "Building",
         "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])],
+        # Its facade (a material with floors of windows) and tint are chosen
+        # per block (block_look).
         "children": [
-            part("Mass", "box", (0, 0.5, 0), (1, 1, 1), [0.7, 0.68, 0.64, 1]),
-            part("Bands", "box", (0, 0.55, 0), (1.01, 0.6, 1.01), [0.2, 0.27, 0.36, 1]),
-            part("Roof", "box", (0, 1.0, 0), (1.02, 0.02, 1.02), [0.42, 0.42, 0.44, 1]),
+            part("Mass", "box", (0, 0.5, 0), (1, 1, 1), [0.64, 0.63, 0.62, 1], texture="concrete"),
+            part("Roof", "box", (0, 1.0, 0), (1.02, 0.02, 1.02), [0.6, 0.6, 0.6, 1], texture="roof"),
         ],
     }
 
@@ -858,8 +862,8 @@ def t_hill_step():
         "tag": "Ground",
         "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])],
         "children": [
-            part("Earth", "box", (0, 0.5, 0), (1, 1, 1), [0.45, 0.4, 0.3, 1]),
-            part("Grass", "box", (0, 1.0, 0), (1.01, 0.04, 1.01), [0.32, 0.5, 0.26, 1]),
+            part("Earth", "box", (0, 0.5, 0), (1, 1, 1), [0.62, 0.6, 0.55, 1], texture="hillside"),
+            part("Grass", "box", (0, 1.0, 0), (1.01, 0.04, 1.01), [0.62, 0.64, 0.6, 1], texture="hillside"),
         ],
     }
 
@@ -870,7 +874,8 @@ def t_water():
     # ground would.
     return {
         "name": "Water",
-        "children": [part("Surface", "box", (0, 0.04, 0), (1, 0.06, 1), [0.16, 0.38, 0.55, 0.92])],
+        "children": [part("Surface", "box", (0, 0.04, 0), (1, 0.06, 1), [0.1, 0.3, 0.42, 1],
+                          texture="water", shadow=False)],
     }
 
 
@@ -893,12 +898,124 @@ def t_street():
     # part), with a kerb-coloured border.
     return {
         "name": "Streets",
-        "children": [part("Asphalt", "box", (0, 0.03, 0), (1, 0.04, 1), [0.22, 0.23, 0.25, 1])],
+        "children": [part("Asphalt", "box", (0, 0.03, 0), (1, 0.04, 1), [0.62, 0.62, 0.62, 1],
+                          texture="streets", shadow=False)],
     }
 
 
+# Props: drawn only, no colliders, so they never change a flight.
+
+def t_tree():
+    # A broadleaf tree 8 units high; instances scale it.
+    return {
+        "name": "Tree",
+        "children": [
+            part("Trunk", "cylinder", (0, 1.6, 0), (0.5, 3.2, 0.5), [0.36, 0.26, 0.18, 1]),
+            part("Crown", "sphere", (0, 5.0, 0), (4.6, 4.4, 4.6), [0.62, 0.64, 0.6, 1], texture="leaves"),
+        ],
+    }
+
+
+def t_pine():
+    return {
+        "name": "Pine",
+        "children": [
+            part("Trunk", "cylinder", (0, 1.0, 0), (0.45, 2.0, 0.45), [0.34, 0.24, 0.16, 1]),
+            part("Crown", "cone", (0, 5.0, 0), (4.0, 7.5, 4.0), [0.45, 0.55, 0.5, 1], texture="leaves"),
+        ],
+    }
+
+
+def t_street_light():
+    # A lamp post at a street corner, its arm along +Z; the lamp glows.
+    return {
+        "name": "StreetLight",
+        "children": [
+            part("Pole", "cylinder", (0, 3.5, 0), (0.22, 7, 0.22), [0.3, 0.32, 0.34, 1]),
+            part("Arm", "box", (0, 6.9, 0.9), (0.14, 0.14, 1.8), [0.3, 0.32, 0.34, 1]),
+            part("Lamp", "box", (0, 6.8, 1.7), (0.5, 0.16, 0.8), [1.0, 0.9, 0.68, 1], emissive=True,
+                 shadow=False),
+        ],
+    }
+
+
+def t_car():
+    # A parked car, 4.4 long along Z; the body's colour is set per car.
+    return {
+        "name": "Car",
+        "children": [
+            part("Body", "box", (0, 0.65, 0), (1.8, 0.75, 4.4), [0.7, 0.15, 0.12, 1]),
+            part("Cabin", "box", (0, 1.3, -0.2), (1.6, 0.6, 2.3), [0.16, 0.2, 0.26, 1]),
+        ],
+    }
+
+
+def t_roof_unit():
+    # Air handling on a roof: a housing with a fan.
+    return {
+        "name": "RoofUnit",
+        "children": [
+            part("Housing", "box", (0, 0.9, 0), (3.2, 1.8, 2.2), [0.66, 0.67, 0.68, 1]),
+            part("Fan", "cylinder", (0.6, 1.9, 0), (1.3, 0.2, 1.3), [0.4, 0.42, 0.44, 1]),
+        ],
+    }
+
+
+def t_antenna():
+    return {
+        "name": "Antenna",
+        "children": [
+            part("Mast", "cylinder", (0, 4, 0), (0.18, 8, 0.18), [0.58, 0.6, 0.62, 1]),
+            part("Dish", "cylinder", (0, 6.2, 0.3), (1.2, 0.12, 1.2), [0.85, 0.85, 0.86, 1],
+                 rotation=(70, 0, 0)),
+            part("Light", "sphere", (0, 8.1, 0), (0.35, 0.35, 0.35), [1, 0.15, 0.1, 1], emissive=True,
+                 shadow=False),
+        ],
+    }
+
+
+def t_fence():
+    # One length of fence, 1 long: instances stretch it along X.
+    return {
+        "name": "Fence",
+        "children": [
+            part("Rail", "box", (0, 1.0, 0), (1, 0.1, 0.08), [0.3, 0.36, 0.3, 1]),
+            part("Mesh", "box", (0, 0.55, 0), (1, 0.9, 0.04), [0.34, 0.4, 0.34, 0.55], shadow=False),
+        ],
+    }
+
+
+def t_pier():
+    # A wooden pier, 1 x 1 on plan, standing 1.5 over the water on posts.
+    return {
+        "name": "Pier",
+        "children": [
+            part("Deck", "box", (0, 1.5, 0), (1, 0.3, 1), [0.5, 0.38, 0.26, 1]),
+            part("PostsL", "box", (-0.45, 0.7, 0), (0.06, 1.4, 1), [0.3, 0.23, 0.16, 1]),
+            part("PostsR", "box", (0.45, 0.7, 0), (0.06, 1.4, 1), [0.3, 0.23, 0.16, 1]),
+        ],
+    }
+
+
+def t_boat():
+    return {
+        "name": "Boat",
+        "children": [
+            part("Hull", "box", (0, 0.6, 0), (3, 1.2, 9), [0.9, 0.9, 0.92, 1]),
+            part("Bow", "wedge", (0, 0.6, 5.5), (3, 1.2, 2), [0.9, 0.9, 0.92, 1], rotation=(0, 180, 0)),
+            part("Cabin", "box", (0, 1.8, -1), (2.2, 1.3, 3.2), [0.2, 0.35, 0.55, 1]),
+        ],
+    }
+
+
+PROPS = {"tree": t_tree, "pine": t_pine, "street_light": t_street_light, "car": t_car,
+         "roof_unit": t_roof_unit, "antenna": t_antenna, "fence": t_fence, "pier": t_pier,
+         "boat": t_boat}
+
+
 def templates():
-    out = {
+    out = {name: make() for name, make in PROPS.items()}
+    out.update({
         "street": t_street(),
         "finish_gate": t_finish_gate(),
         "hill_step": t_hill_step(),
@@ -912,7 +1029,7 @@ def templates():
         "heli_wreck": t_heli_wreck(),
         "helicopter": t_helicopter(),
         "block": t_block(),
-    }
+    })
     for i, h in enumerate(HELIS):
         out["heli_" + h[0].lower()] = t_heli_variant(i)
     for name in BUILDINGS:
@@ -2303,15 +2420,18 @@ def world(levels):
     clear = ClearMap(levels)
     kids = [
         node("Ground", tag="Ground", position=(0, -5, 400), scale=(8000, 10, 8000), components=[
-            comp("BoxCollider", size=[1, 1, 1]), mesh("box", [0.36, 0.52, 0.3, 1], shadow=False)]),
+            comp("BoxCollider", size=[1, 1, 1]),
+            mesh("box", [0.62, 0.64, 0.6, 1], shadow=False, texture="grass")]),
         # The fallbacks, after every level's own look in the tree.
         node("Sun", rotation=(50, 30, 0), components=[comp("Light", intensity=1.1)]),
         node("Sky", components=[comp("Environment", fog=True, fogStart=250, fogEnd=1400)]),
         node("Hills", children=edge_hills(clear)),
         node("Waters", children=waters(clear)),
     ]
-    kids.append(node("City", children=city(levels, clear) + street_grids(levels, clear)))
-    check_world_clear(levels, kids[3]["children"] + kids[-1]["children"])
+    buildings = city(levels, clear) + street_grids(levels, clear)
+    kids.append(node("City", children=buildings))
+    kids.append(node("Props", children=props(levels, clear, buildings)))
+    check_world_clear(levels, kids[3]["children"] + kids[-2]["children"])
     return node("World", children=kids)
 
 
@@ -2425,6 +2545,37 @@ STREET_PITCH = 60
 GRID_BLOCK = 36
 
 
+# Facades by height: low blocks of brick, middling ones of concrete, towers
+# of glass, each with a tint. The choice draws on its own random numbers
+# (seeded by the block's name), so the looks never move a block.
+FACADE_TINTS = {
+    "brick": [(0.64, 0.6, 0.58), (0.7, 0.62, 0.55), (0.56, 0.56, 0.58)],
+    "concrete": [(0.64, 0.63, 0.62), (0.7, 0.66, 0.58), (0.58, 0.62, 0.66), (0.68, 0.68, 0.7)],
+    "glass": [(0.62, 0.64, 0.68), (0.56, 0.64, 0.62), (0.66, 0.62, 0.58)],
+}
+
+
+def block_look(name, height):
+    import random
+    rnd = random.Random("look-" + name)
+    if height < 16:
+        kind = rnd.choice(["brick", "brick", "concrete"])
+    elif height < 34:
+        kind = rnd.choice(["brick", "concrete", "concrete", "glass"])
+    else:
+        kind = rnd.choice(["concrete", "glass", "glass"])
+    tint = rnd.choice(FACADE_TINTS[kind])
+    return {"Mass": {"MeshRenderer": {"texture": kind, "color": rv(tint + (1,))}}}
+
+
+def dress_blocks(objects):
+    """Gives every block of the scene its facade."""
+    for o in objects:
+        if o.get("template") == "block" and "overrides" not in o:
+            o["overrides"] = block_look(o["name"], o["scale"][1])
+        dress_blocks(o.get("children", ()))
+
+
 def street_grids(levels, clear):
     import random
     out = []
@@ -2449,6 +2600,89 @@ def street_grids(levels, clear):
         streets.append(inst("street", name="Streets%d" % lv.n, position=(ox + 30, 0, oz + 360),
                             scale=(11 * STREET_PITCH, 1, 14 * STREET_PITCH)))
         out += streets
+    return out
+
+
+def props(levels, clear, buildings):
+    """What makes the map a place, drawn only: parks where the street grid
+    leaves a block out, lamps at the crossings, parked cars, units and
+    antennas on the roofs, woods around the country levels, piers in the
+    harbour. Its own random numbers, so it never moves a solid thing."""
+    import random
+    rnd = random.Random(9100)
+    out = []
+    car_colors = [(0.75, 0.12, 0.1), (0.15, 0.3, 0.65), (0.85, 0.85, 0.86), (0.12, 0.12, 0.14),
+                  (0.55, 0.57, 0.6), (0.9, 0.7, 0.15), (0.2, 0.45, 0.3)]
+
+    def add_prop(template, name, position, yaw=0.0, scale=None, overrides=None):
+        out.append(inst(template, name=name, position=position, rotation=(0, yaw, 0), scale=scale,
+                        overrides=overrides))
+
+    def tree(name, x, z, kind=None):
+        kind = kind or rnd.choice(["tree", "tree", "pine"])
+        add_prop(kind, name, (x, 0, z), rnd.uniform(0, 360), round(rnd.uniform(0.8, 1.35), 2))
+
+    for lv in levels:
+        ox, _, oz = lv.origin
+        n = lv.n
+        if lv.n in CITY_LEVELS:
+            k = 0
+            for gx in range(-5, 6):
+                for gz in range(-1, 13):
+                    x, z = ox + gx * STREET_PITCH + 30, oz + gz * STREET_PITCH
+                    if clear.distance(x, z, 44.0) >= 44.0:
+                        continue  # a block stands here
+                    k += 1
+                    out.append(part("Park%d_%d" % (n, k), "box", (x, 0.07, z), (34, 0.06, 34),
+                                    [0.5, 0.54, 0.48, 1], texture="grass", shadow=False))
+                    for t in range(4):
+                        tx, tz = x + rnd.uniform(-13, 13), z + rnd.uniform(-13, 13)
+                        if clear.distance(tx, tz, 12.0) >= 12.0:
+                            tree("ParkTree%d_%d_%d" % (n, k, t), tx, tz, "tree")
+                    if k % 3 == 0:
+                        for side, (fx, fz, yaw) in enumerate([(0, -17, 0), (0, 17, 0)]):
+                            add_prop("fence", "Fence%d_%d_%d" % (n, k, side), (x + fx, 0, z + fz), yaw,
+                                     (34, 1, 1))
+            # Lamps at every other crossing, cars along the kerbs.
+            for i in range(-5, 7):
+                for j in range(-1, 13):
+                    cx, cz = ox + i * STREET_PITCH, oz + j * STREET_PITCH + 30
+                    if (i + j) % 2 == 0 and clear.distance(cx + 13.5, cz + 13.5, 14.0) >= 14.0:
+                        add_prop("street_light", "Lamp%d_%d_%d" % (n, i, j), (cx + 13.5, 0, cz + 13.5), 225)
+                    if rnd.random() < 0.45 and j < 12:
+                        # Along the north-south street, between this crossing and the next.
+                        px, pz = cx + rnd.choice([-10.2, 10.2]), cz + rnd.uniform(20, 40)
+                        if clear.distance(px, pz, 10.0) >= 10.0:
+                            color = rnd.choice(car_colors)
+                            add_prop("car", "Car%d_%d_%d" % (n, i, j), (px, 0, pz), rnd.choice([0, 180]),
+                                     overrides={"Body": {"MeshRenderer": {"color": rv(color + (1,))}}})
+        else:
+            # Woods: clumps of trees around the level's area, off its route.
+            for c in range(10):
+                cx, cz = ox + rnd.uniform(-380, 380), oz + rnd.uniform(-250, 750)
+                for t in range(rnd.randint(3, 6)):
+                    tx, tz = cx + rnd.uniform(-22, 22), cz + rnd.uniform(-22, 22)
+                    if clear.distance(tx, tz, 28.0) >= 28.0:
+                        tree("Tree%d_%d_%d" % (n, c, t), tx, tz)
+    # Roofs: a unit on most blocks, an antenna on the tall ones.
+    for b in buildings:
+        if b.get("template") != "block":
+            continue
+        w, h, d = b["scale"]
+        x, _, z = b["position"]
+        if (b.get("rotation") or [0, 0, 0])[1]:
+            continue  # turned blocks keep plain roofs
+        if rnd.random() < 0.7 and w >= 14 and d >= 14:
+            add_prop("roof_unit", b["name"] + "Unit", (x + w * 0.22, h + 0.02, z - d * 0.18), rnd.choice([0, 90]))
+        if h >= 40 and rnd.random() < 0.6:
+            add_prop("antenna", b["name"] + "Antenna", (x - w * 0.25, h + 0.02, z + d * 0.25))
+    # The harbour: piers from its east shore, boats along them.
+    (hx, hz), hw = WATERS[0][1], WATERS[0][2]
+    shore = hx + hw / 2
+    for k in range(-2, 3):
+        z = hz + k * 120
+        add_prop("pier", "Pier%d" % (k + 3), (shore - 30, 0, z), 0, (60, 1, 6))
+        add_prop("boat", "Boat%d" % (k + 3), (shore - 35, 0, z + 9), 90 + rnd.uniform(-5, 5))
     return out
 
 
@@ -2545,6 +2779,7 @@ def build():
     objects = [canvas([lv.mission for lv in levels])]
     objects += managers(levels)
     objects += [heli_cam(), world(levels), diagnostics()]
+    dress_blocks(objects)
     scene = {"scene": "GamePlay", "objects": objects}
     return scene, levels
 

@@ -1,5 +1,6 @@
 // The window's pieces that need no display: screenshots as PNG, the shapes
-// built in code, the built-in sprites and the key names.
+// built in code, the built-in sprites, the painted materials and the key
+// names.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "app/desktop/Meshes.h"
 #include "app/desktop/Png.h"
 #include "app/desktop/Sprites.h"
+#include "app/desktop/Textures.h"
 #include "platform/core/Engine.h"
 #include "platform/widgets/WidgetSystem.h"
 
@@ -122,6 +124,48 @@ TEST(Sprites, EveryIconHasInkAndAir) {
     }
     EXPECT_GT(opaque, p.width * p.height / 20) << name;
     EXPECT_GT(clear, p.width * p.height / 10) << name;
+  }
+}
+
+TEST(Materials, NamesAndLayers) {
+  EXPECT_EQ(materialFor("brick"), Material::Brick);
+  EXPECT_EQ(materialFor("streets"), Material::Streets);
+  EXPECT_EQ(materialFor(""), Material::None);
+  EXPECT_EQ(materialFor("Brick"), Material::None);   // names are lower case
+  EXPECT_EQ(materialFor("clouds"), Material::None);  // the sky's own, not for meshes
+  EXPECT_EQ(materialFor("coin"), Material::None);    // a sprite, not a material
+  for (int m = 1; m < static_cast<int>(Material::Count); ++m)
+    EXPECT_GT(materialLook(static_cast<Material>(m)).tile, 0.0f) << m;
+}
+
+// Every picture repeats without a seam: its first and last columns (and
+// rows) differ no more than neighbouring columns inside it do.
+TEST(Materials, TileSeamlesslyAndFacadesMarkTheirWindows) {
+  constexpr int kSize = 64;
+  const std::vector<std::uint8_t> px = paintMaterials(kSize);
+  ASSERT_EQ(px.size(), static_cast<std::size_t>(kSize * kSize * 4 * kMaterialLayers));
+  auto at = [&](int layer, int x, int y, int c) {
+    return static_cast<int>(
+        px[((static_cast<std::size_t>(layer) * kSize + y) * kSize + x) * 4 + c]);
+  };
+  for (int layer = 0; layer < kMaterialLayers; ++layer) {
+    int seam = 0, inner = 0;
+    for (int i = 0; i < kSize; ++i)
+      for (int c = 0; c < 3; ++c) {
+        seam += std::abs(at(layer, 0, i, c) - at(layer, kSize - 1, i, c)) +
+                std::abs(at(layer, i, 0, c) - at(layer, i, kSize - 1, c));
+        inner += std::abs(at(layer, kSize / 2, i, c) - at(layer, kSize / 2 - 1, i, c)) +
+                 std::abs(at(layer, i, kSize / 2, c) - at(layer, i, kSize / 2 - 1, c));
+      }
+    EXPECT_LE(seam, inner * 3 + kSize * 6) << "layer " << layer;
+  }
+  for (Material m : {Material::Glass, Material::Brick, Material::Concrete}) {
+    const int layer = static_cast<int>(m) - 1;
+    int windows = 0, wall = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) (at(layer, x, y, 3) < 240 ? windows : wall)++;
+    EXPECT_GT(windows, kSize * kSize / 10) << materialLook(m).name;
+    EXPECT_GT(wall, kSize * kSize / 10) << materialLook(m).name;
   }
 }
 

@@ -68,7 +68,9 @@ namespace {
 
 std::string header() {
   // Both dialects read the same body: ES needs precisions, core has them.
-  if (isEs()) return "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n";
+  if (isEs())
+    return "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
+           "precision mediump sampler2DArray;\nprecision mediump sampler2DShadow;\n";
   return "#version 330 core\n";
 }
 

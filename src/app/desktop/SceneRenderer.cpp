@@ -8,6 +8,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/desktop/Sprites.h"
+#include "app/desktop/Textures.h"
+#include "flight/FollowTargetCamera.h"
+#include "flight/HeliRotorController.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/media/Visuals.h"
@@ -16,6 +19,10 @@ namespace ud::desktop {
 
 namespace {
 
+// The mesh shaders come in variants: the features a batch and the quality
+// level use are switched on by #defines (F_... below, from the kFeature
+// bits), so a software rasterizer, which runs every branch of a shader,
+// pays only for what a pixel shows.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -24,11 +31,18 @@ layout(location = 3) in vec4 iRow0;
 layout(location = 4) in vec4 iRow1;
 layout(location = 5) in vec4 iRow2;
 layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iMaterial;  // layer + 1 (0 none), tile, flags
 uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
 out vec2 vUv;
+out vec3 vMatUv;  // material uv, layer
+out float vHeight;  // above the shape's foot
+out float vUpright;  // 1 on walls, 0 on tops
+out vec3 vShadow;
+flat out int vItemFlags;
 void main() {
   vec4 p = vec4(aPos, 1.0);
   vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -36,11 +50,40 @@ void main() {
   vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
   vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
   vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
-  vec3 n = aNormal / max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
+  vec3 squares = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
+  vec3 n = aNormal / squares;
   vNormal = vec3(dot(iRow0.xyz, n), dot(iRow1.xyz, n), dot(iRow2.xyz, n));
   vWorld = world;
   vColor = iColor;
   vUv = aUv;
+  vItemFlags = int(iMaterial.z + 0.5);
+  vMatUv = vec3(0.0);
+  vHeight = 0.0;
+  vUpright = 0.0;
+#ifdef F_MATERIAL
+  // Materials lie on the shape in its own scaled units: each face takes the
+  // two axes it spans, so windows keep their size on any block.
+  vec3 scale = sqrt(squares);
+  vec3 sp = aPos * scale;
+  vHeight = sp.y + 0.5 * scale.y;
+  vec3 an = abs(aNormal);
+  vUpright = an.y > 0.5 ? 0.0 : 1.0;
+  vec2 uv;
+  if ((vItemFlags & 1) == 0)
+    uv = aUv * vec2(3.0 * max(scale.x, scale.z), scale.y);
+  else if (an.y > 0.5)
+    uv = sp.xz;
+  else if (an.x > 0.5)
+    uv = vec2(sp.z * sign(aNormal.x), -vHeight);
+  else
+    uv = vec2(-sp.x * sign(aNormal.z), -vHeight);
+  vMatUv = vec3(uv / max(iMaterial.y, 0.01), iMaterial.x - 1.0);
+#endif
+#ifdef F_SHADOWMAP
+  vShadow = (uShadowMatrix * vec4(world, 1.0)).xyz;
+#else
+  vShadow = vec3(0.0);
+#endif
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -52,46 +95,140 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
 in vec2 vUv;
+in vec3 vMatUv;
+in float vHeight;
+in float vUpright;
+in vec3 vShadow;
+flat in int vItemFlags;
 uniform vec3 uEye;
 uniform vec3 uSunDir;  // the way the light travels
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec4 uFog;  // fog start, 1 / fog length, haze start, 1 / haze length
-uniform int uFlags;  // 1 unlit, 2 textured, 8 highlights, 16 fog thicker low down
+uniform vec4 uFocus;  // what the camera follows: position, cut-away radius
+uniform float uNight;  // 0 by day, 1 at night: share of windows lit
+uniform float uTime;
 uniform sampler2D uTexture;
+uniform sampler2DArray uMaterials;
+uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 void main() {
-  vec4 base = vColor;
-  if ((uFlags & 2) != 0) {
-    // Painted on: the picture where it is opaque, the colour through its clear parts.
-    vec4 t = texture(uTexture, vUv);
-    base.rgb = mix(base.rgb, t.rgb, t.a);
-  }
-  vec3 color = base.rgb;
-  if ((uFlags & 1) == 0) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    float sky = 0.8 + 0.2 * n.y;
-    color = base.rgb * (uAmbient * sky + uSunColor * diffuse);
-    if ((uFlags & 8) != 0) {
-      vec3 v = normalize(uEye - vWorld);
-      vec3 h = normalize(v - uSunDir);
-      color += uSunColor * (0.18 * pow(max(dot(n, h), 0.0), 40.0) * step(0.0, diffuse));
+#ifdef F_CUT
+  if ((vItemFlags & 2) == 0) {
+    // Whatever stands between the camera and what it follows is cut away,
+    // in a dithered tube, so the view never shows the inside of a wall.
+    vec3 seg = uFocus.xyz - uEye;
+    float len = length(seg);
+    vec3 dir = seg / max(len, 1e-3);
+    vec3 rel = vWorld - uEye;
+    float t = dot(rel, dir);
+    if (t < len - 2.0) {
+      float r = length(rel - dir * t);
+      float k = smoothstep(uFocus.w - 1.2, uFocus.w, r);
+      vec2 cell = mod(floor(gl_FragCoord.xy), 2.0);
+      float dither = 0.25 + 0.5 * abs(cell.x - cell.y);
+      if (k < dither) discard;
     }
   }
+#endif
+  vec4 base = vColor;
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float glow = 0.0;
+#ifdef F_SPRITE
+  // Painted on: the picture where it is opaque, the colour through its clear parts.
+  vec4 picture = texture(uTexture, vUv);
+  base.rgb = mix(base.rgb, picture.rgb, picture.a);
+#endif
+#if defined(F_WATER)
+  // Two sets of small waves drifting across each other tilt the normal.
+  vec2 w0 = texture(uMaterials, vec3(vMatUv.xy + uTime * vec2(0.021, 0.013), vMatUv.z)).xy;
+  vec2 w1 = texture(uMaterials, vec3(vMatUv.xy * 1.7 - uTime * vec2(0.017, -0.011), vMatUv.z)).xy;
+  vec2 slope = (w0 + w1 - 1.0) * 1.6;
+  n = normalize(vec3(slope.x, 1.0, slope.y));
+#elif defined(F_MATERIAL)
+  vec4 t = texture(uMaterials, vMatUv);
+  // The picture is the surface's shading; the renderer's colour tints it.
+  base.rgb *= t.rgb * 1.6;
+#ifdef F_WIDE
+  // Wide ground: the same picture seen at a larger scale breaks up its repeats.
+  float wide = texture(uMaterials, vec3(vMatUv.xy * 0.137 + 0.31, vMatUv.z)).g;
+  base.rgb *= 0.5 + 1.0 * wide;
+#else
+  if ((vItemFlags & 4) != 0) {
+    float window = 1.0 - step(0.95, t.a);
+    glow = window * step(t.a, uNight * 0.55) * uNight;
+    // Darker at the foot of the walls, where the ground meets them.
+    base.rgb *= mix(1.0, 0.55 + 0.45 * smoothstep(0.0, 5.0, vHeight), vUpright);
+  }
+#endif
+#endif
+  vec3 color = base.rgb;
+#ifndef F_UNLIT
+  float diffuse = max(dot(n, -uSunDir), 0.0);
+  float light = 1.0;
+#ifdef F_SHADOWMAP
+  vec3 s = vShadow;
+  float edge = min(min(s.x, 1.0 - s.x), min(s.y, 1.0 - s.y));
+  if (edge > 0.002 && s.z < 0.998)
+    light = mix(1.0, texture(uShadowMap, vec3(s.xy, s.z - 0.0015)), smoothstep(0.0, 0.08, edge));
+#endif
+#ifdef F_BLOB
+  if (n.y > 0.5) {
+    // A soft dark patch on whatever lies under the helicopter.
+    float below = uFocus.y - vWorld.y;
+    float d = distance(vWorld.xz, uFocus.xz);
+    float r = 3.5 + below * 0.08;
+    float k = (1.0 - smoothstep(r * 0.35, r, d)) * clamp(1.0 - below / 60.0, 0.0, 1.0);
+    light *= 1.0 - 0.75 * k * step(0.3, below);
+  }
+#endif
+  float sky = 0.8 + 0.2 * n.y;
+  float occlusion = 1.0 - 0.15 * (1.0 - light);
+  color = base.rgb * (uAmbient * sky * occlusion + uSunColor * diffuse * light);
+#if defined(F_HIGHLIGHTS) || defined(F_WATER)
+  vec3 v = normalize(uEye - vWorld);
+  vec3 h = normalize(v - uSunDir);
+#ifdef F_WATER
+  color += uSunColor * (1.4 * pow(max(dot(n, h), 0.0), 160.0) * step(0.0, diffuse) * light);
+  // Water mirrors the sky more the flatter it is seen.
+  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+  color = mix(color, uFogColor, 0.25 + 0.6 * fresnel);
+#else
+  color += uSunColor * (0.18 * pow(max(dot(n, h), 0.0), 40.0) * step(0.0, diffuse) * light);
+#endif
+#endif
+#endif
+  color += glow * vec3(1.0, 0.82, 0.5);
   float d = distance(vWorld, uEye);
   float f = clamp((d - uFog.x) * uFog.y, 0.0, 1.0);
-  if ((uFlags & 16) != 0) {
-    // Thicker low down: valleys fill with haze, peaks stand out of it.
-    f = 1.0 - exp(-3.0 * f * f);
-    f *= mix(1.0, 0.55, clamp(vWorld.y / 120.0, 0.0, 1.0));
-    f /= 0.95;
-  }
+#ifdef F_HEIGHTFOG
+  // Thicker low down: valleys fill with haze, peaks stand out of it.
+  f = 1.0 - exp(-3.0 * f * f);
+  f *= mix(1.0, 0.55, clamp(vWorld.y / 120.0, 0.0, 1.0));
+  f /= 0.95;
+#endif
   float fog = max(clamp(f, 0.0, 1.0), clamp((d - uFog.z) * uFog.w, 0.0, 1.0));
   fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
+)";
+
+// Shadow casters, depth only, from the sun.
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+uniform mat4 uViewProj;
+void main() {
+  vec4 p = vec4(aPos, 1.0);
+  gl_Position = uViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+}
+)";
+const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
 )";
 
 const char* kSkyVertex = R"(
@@ -112,9 +249,13 @@ in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
+uniform vec3 uFogColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform int uFlags;  // 1 sun disc
+uniform int uFlags;  // 1 sun glow, 2 clouds
+uniform float uTime;
+uniform float uCloudLayer;
+uniform sampler2DArray uMaterials;
 out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vDir);
@@ -123,10 +264,22 @@ void main() {
     color = mix(uHorizon, uTop, sqrt(dir.y));
   else
     color = mix(uHorizon, uGround, clamp(-dir.y * 6.0, 0.0, 1.0));
-  if ((uFlags & 1) != 0) {
-    float s = max(dot(dir, -uSunDir), 0.0);
-    color += uSunColor * (smoothstep(0.9985, 0.9992, s) * 0.8 + pow(s, 64.0) * 0.25);
+  float s = max(dot(dir, -uSunDir), 0.0);
+  float disc = smoothstep(0.9986, 0.9992, s);
+  if ((uFlags & 2) != 0 && dir.y > 0.01) {
+    // A deck of clouds far overhead, drifting, thinning toward the horizon.
+    vec2 uv = dir.xz / (dir.y + 0.08) * 0.35 + uTime * vec2(0.0016, 0.0007);
+    vec4 c = texture(uMaterials, vec3(uv, uCloudLayer));
+    float cover = c.a * smoothstep(0.01, 0.25, dir.y);
+    vec3 lit = mix(uHorizon, vec3(1.0), 0.6) * (0.55 + 0.45 * c.r) +
+               uSunColor * 0.25 * pow(s, 8.0);
+    color = mix(color, lit, cover * 0.9);
+    disc *= 1.0 - cover;
   }
+  color += uSunColor * disc * 0.9;
+  if ((uFlags & 1) != 0) color += uSunColor * pow(s, 64.0) * 0.25;
+  // Low down the sky meets the fog the world fades into.
+  color = mix(color, uFogColor, (1.0 - smoothstep(0.0, 0.12, abs(dir.y))) * 0.85);
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -196,14 +349,43 @@ void main() {
 constexpr std::uint32_t kTransparentBit = 1u << 31;
 constexpr std::uint32_t kEmissiveBit = 1u << 30;
 constexpr std::uint32_t kNoCullBit = 1u << 29;
-constexpr std::uint32_t kFarBit = 1u << 8;  // the coarse level of detail
+constexpr std::uint32_t kMaterialBit = 1u << 9;  // drawn from the material array
+constexpr std::uint32_t kWaterBit = 1u << 10;    // a material batch of water
+constexpr std::uint32_t kWideBit = 1u << 11;     // a material batch of wide ground
+constexpr std::uint32_t kFarBit = 1u << 8;       // the coarse level of detail
 constexpr int kTextureShift = 16;
+
+// Mesh shader features (the F_... defines), in the order of kFeatureNames.
+constexpr int kFeatureUnlit = 1, kFeatureSprite = 2, kFeatureMaterial = 4, kFeatureHighlights = 8,
+              kFeatureHeightFog = 16, kFeatureShadowMap = 32, kFeatureBlob = 64, kFeatureCut = 128,
+              kFeatureWater = 256, kFeatureWide = 512;
+constexpr const char* kFeatureNames[] = {"F_UNLIT",     "F_SPRITE",    "F_MATERIAL", "F_HIGHLIGHTS",
+                                         "F_HEIGHTFOG", "F_SHADOWMAP", "F_BLOB",     "F_CUT",
+                                         "F_WATER",     "F_WIDE"};
+
+// Per instance flags the shaders read (Instance::material[2]).
+constexpr int kItemPlanar = 1;  // the material lies flat on the faces (boxes, planes)
+constexpr int kItemKeep = 2;    // part of the focus: never cut away
+constexpr int kItemFacade = 4;
+
+constexpr int kMaterialSize = 256;
+constexpr int kShadowSize = 1024;
+constexpr float kShadowReach = 110.0f;  // half the side of the square the shadow map covers
+constexpr float kCutAwayRadius = 3.2f;
 
 std::uint32_t meshOf(std::uint32_t key) {
   return key & 0xffu;
 }
 std::uint16_t textureOf(std::uint32_t key) {
   return static_cast<std::uint16_t>((key >> kTextureShift) & 0x1fffu);
+}
+
+bool planar(MeshKind k) {
+  return k == MeshKind::Box || k == MeshKind::Plane || k == MeshKind::Quad || k == MeshKind::Wedge;
+}
+
+float luminance(Vec3 c) {
+  return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
 }
 
 struct Planes {
@@ -235,11 +417,11 @@ Vec3 rgb(const Vec4& c) {
 QualitySettings qualitySettings(int level) {
   switch (std::clamp(level, 0, 2)) {
     case 0:
-      return {0, 300.0f, false, false, false, 0.5f};
+      return {0, 300.0f, false, false, false, 0.5f, false};
     case 1:
-      return {2, 600.0f, false, true, false, 0.8f};
+      return {2, 600.0f, false, true, false, 0.8f, false};
     default:
-      return {4, 1e9f, true, true, true, 1.0f};
+      return {4, 1e9f, true, true, true, 1.0f, true};
   }
 }
 
@@ -252,22 +434,17 @@ struct SceneRenderer::Look {
   bool fog = false;
   Vec3 fogColor{0.7f, 0.82f, 0.95f};
   float fogStart = 0.0f, fogEnd = 0.0f;
+  float night = 0.0f;  // how dark the sky is: the share of windows lit
 };
 
 SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
-  meshProgram_ = gl::makeProgram("mesh", kMeshVertex, kMeshFragment);
+  // Painting takes a few milliseconds of CPU: it runs beside the scene's
+  // load and is uploaded at the first frame.
+  painting_ = std::async(std::launch::async, [] { return paintMaterials(kMaterialSize); });
+  depthProgram_ = gl::makeProgram("shadow", kDepthVertex, kDepthFragment);
   skyProgram_ = gl::makeProgram("sky", kSkyVertex, kSkyFragment);
   particleProgram_ = gl::makeProgram("particles", kParticleVertex, kParticleFragment);
-  const gl::Program& m = meshProgram_;
-  uViewProj_ = gl::uniform(m, "uViewProj");
-  uEye_ = gl::uniform(m, "uEye");
-  uSunDir_ = gl::uniform(m, "uSunDir");
-  uSunColor_ = gl::uniform(m, "uSunColor");
-  uAmbient_ = gl::uniform(m, "uAmbient");
-  uFogColor_ = gl::uniform(m, "uFogColor");
-  uFog_ = gl::uniform(m, "uFog");
-  uFlags_ = gl::uniform(m, "uFlags");
-  uTexture_ = gl::uniform(m, "uTexture");
+  dViewProj_ = gl::uniform(depthProgram_, "uViewProj");
   const gl::Program& s = skyProgram_;
   sInvViewProj_ = gl::uniform(s, "uInvViewProj");
   sEye_ = gl::uniform(s, "uEye");
@@ -277,6 +454,10 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   sSunDir_ = gl::uniform(s, "uSunDir");
   sSunColor_ = gl::uniform(s, "uSunColor");
   sFlags_ = gl::uniform(s, "uFlags");
+  sFogColor_ = gl::uniform(s, "uFogColor");
+  sTime_ = gl::uniform(s, "uTime");
+  sCloudLayer_ = gl::uniform(s, "uCloudLayer");
+  sMaterials_ = gl::uniform(s, "uMaterials");
   const gl::Program& p = particleProgram_;
   pViewProj_ = gl::uniform(p, "uViewProj");
   pRight_ = gl::uniform(p, "uRight");
@@ -285,6 +466,9 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   pEye_ = gl::uniform(p, "uEye");
   pFogColor_ = gl::uniform(p, "uFogColor");
   pFog_ = gl::uniform(p, "uFog");
+
+  // The variants the first frames need, so they are ready when it draws.
+  for (int f : {kFeatureMaterial, kFeatureMaterial | kFeatureWide, 0}) meshProgram(f);
 
   // Meshes: shape vertices per vertex, instance data per instance (its
   // pointers are set per batch, at the batch's place in the buffer).
@@ -298,7 +482,7 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   gl::attribute(1, 3, GL_FLOAT, stride, offsetof(MeshVertex, normal));
   gl::attribute(2, 2, GL_FLOAT, stride, offsetof(MeshVertex, uv));
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
-  for (GLuint a = 3; a <= 6; ++a) {
+  for (GLuint a = 3; a <= 7; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
@@ -331,10 +515,100 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   textures_.emplace_back();  // index 0: no texture
 }
 
+SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
+  auto& slot = meshPrograms_[features];
+  if (slot) return *slot;
+  std::string defines;
+  for (int i = 0; i < static_cast<int>(std::size(kFeatureNames)); ++i)
+    if (features & (1 << i)) defines += std::string("#define ") + kFeatureNames[i] + "\n";
+  slot = std::make_unique<MeshProgram>();
+  MeshProgram& p = *slot;
+  p.program = gl::makeProgram("mesh", defines + kMeshVertex, defines + kMeshFragment);
+  const gl::Program& m = p.program;
+  p.viewProj = gl::uniform(m, "uViewProj");
+  p.eye = gl::uniform(m, "uEye");
+  p.sunDir = gl::uniform(m, "uSunDir");
+  p.sunColor = gl::uniform(m, "uSunColor");
+  p.ambient = gl::uniform(m, "uAmbient");
+  p.fogColor = gl::uniform(m, "uFogColor");
+  p.fog = gl::uniform(m, "uFog");
+  p.shadowMatrix = gl::uniform(m, "uShadowMatrix");
+  p.focus = gl::uniform(m, "uFocus");
+  p.night = gl::uniform(m, "uNight");
+  p.time = gl::uniform(m, "uTime");
+  glUseProgram(m.id());
+  glUniform1i(gl::uniform(m, "uTexture"), 0);
+  glUniform1i(gl::uniform(m, "uMaterials"), 1);
+  glUniform1i(gl::uniform(m, "uShadowMap"), 2);
+  return p;
+}
+
+void SceneRenderer::useMeshProgram(int features) {
+  MeshProgram& p = meshProgram(features);
+  glUseProgram(p.program.id());
+  if (p.stamp == frameUniforms_.stamp) return;
+  p.stamp = frameUniforms_.stamp;
+  const FrameUniforms& u = frameUniforms_;
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(u.viewProj));
+  glUniform3fv(p.eye, 1, glm::value_ptr(u.eye));
+  glUniform3fv(p.sunDir, 1, glm::value_ptr(u.sunDir));
+  glUniform3fv(p.sunColor, 1, glm::value_ptr(u.sunColor));
+  glUniform3fv(p.ambient, 1, glm::value_ptr(u.ambient));
+  glUniform3fv(p.fogColor, 1, glm::value_ptr(u.fogColor));
+  glUniform4fv(p.fog, 1, glm::value_ptr(u.fog));
+  glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+  glUniform4fv(p.focus, 1, glm::value_ptr(u.focus));
+  glUniform1f(p.night, u.night);
+  glUniform1f(p.time, time_);
+}
+
+void SceneRenderer::uploadMaterials() {
+  if (materials_ || !painting_.valid()) return;
+  const std::vector<std::uint8_t> px = painting_.get();
+  materials_ = gl::makeTexture();
+  glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kMaterialSize, kMaterialSize, kMaterialLayers, 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+void SceneRenderer::ensureShadowMap() {
+  if (shadowTarget_) return;
+  shadowDepth_ = gl::makeTexture();
+  glBindTexture(GL_TEXTURE_2D, shadowDepth_.id());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  shadowTarget_ = gl::makeFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget_.id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_.id(), 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    logError("renderer: no shadow map on this GPU (drawn without)");
+    shadowTarget_.reset();
+    shadowDepth_.reset();
+    shadowFailed_ = true;
+  }
+}
+
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::sceneChanged() {
   particles_.clear();
+  lastEyes_.clear();
 }
 
 std::uint16_t SceneRenderer::textureIndex(const std::string& sprite) {
@@ -370,15 +644,24 @@ void SceneRenderer::gather(Engine& engine) {
   cameras_.clear();
   light_ = nullptr;
   environment_ = nullptr;
+  focus_ = nullptr;
   const ClassInfo* meshInfo = &classInfoOf<MeshRenderer>();
   const ClassInfo* cameraInfo = &classInfoOf<Camera>();
   const ClassInfo* particleInfo = &classInfoOf<ParticleSystem>();
   const ClassInfo* lightInfo = &classInfoOf<Light>();
   const ClassInfo* environmentInfo = &classInfoOf<Environment>();
+  const ClassInfo* rotorInfo = &classInfoOf<HeliRotorController>();
+  if (FollowTargetCamera* follow = FollowTargetCamera::Instance.get())
+    if (follow->enabled() && follow->gameObject().activeInHierarchy())
+      if (GameObject* target = follow->Target.get()) {
+        focus_ = target;
+        focusPosition_ = target->position();
+      }
 
   // One walk over the shown tree finds everything this frame draws.
-  auto visit = [&](auto& self, GameObject& o) -> void {
+  auto visit = [&](auto& self, GameObject& o, bool inFocus) -> void {
     if (!o.activeInHierarchy() || o.markedForDestroy()) return;
+    inFocus = inFocus || &o == focus_;
     for (const auto& up : o.components()) {
       Component* c = up.get();
       if (!c->enabled()) continue;
@@ -386,6 +669,12 @@ void SceneRenderer::gather(Engine& engine) {
       if (info == meshInfo) {
         auto* r = static_cast<MeshRenderer*>(c);
         if (r->color.w <= 0.0f) continue;
+        // Far from every camera of the last frame: not even looked at (the
+        // map holds every level's props; most lie out of reach).
+        Mat4 m = o.localToWorld();
+        const float s =
+            std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        if (!inFocus && !nearLastCameras(Vec3(m[3]), s)) continue;
         MeshKind kind;
         if (!meshKindFor(r->mesh, kind)) {
           if (!reportedMeshes_[r->mesh])
@@ -394,10 +683,23 @@ void SceneRenderer::gather(Engine& engine) {
           reportedMeshes_[r->mesh] = true;
           kind = MeshKind::Box;
         }
-        Mat4 m = o.localToWorld();
         Item it{};
         std::uint32_t key = static_cast<std::uint32_t>(kind);
-        key |= static_cast<std::uint32_t>(textureIndex(r->texture.name)) << kTextureShift;
+        const Material material = materialFor(r->texture.name);
+        int itemFlags = (planar(kind) ? kItemPlanar : 0) | (inFocus ? kItemKeep : 0);
+        if (material != Material::None) {
+          key |= kMaterialBit;
+          const MaterialLook& look = materialLook(material);
+          if (look.facade) itemFlags |= kItemFacade;
+          // Ground and hills are also varied at a larger scale.
+          if (material == Material::Water) key |= kWaterBit;
+          if (material == Material::Grass || material == Material::Hillside) key |= kWideBit;
+          it.data.material[0] = static_cast<float>(material);
+          it.data.material[1] = look.tile;
+        } else {
+          key |= static_cast<std::uint32_t>(textureIndex(r->texture.name)) << kTextureShift;
+        }
+        it.data.material[2] = static_cast<float>(itemFlags);
         if (r->emissive) key |= kEmissiveBit;
         if (r->color.w < 0.999f) key |= kTransparentBit;
         if (doubleSided(kind) || glm::determinant(glm::mat3(m)) < 0.0f) key |= kNoCullBit;
@@ -412,9 +714,8 @@ void SceneRenderer::gather(Engine& engine) {
         it.data.color[2] = r->color.z;
         it.data.color[3] = r->color.w;
         it.center = Vec3(m[3]);
-        float s =
-            std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         it.radius = meshes_.range(kind).radius * s;
+        it.castShadow = r->castShadow && r->color.w >= 0.5f && !r->emissive;
         items_.push_back(it);
       } else if (info == particleInfo) {
         liveParticles_.push_back(static_cast<ParticleSystem*>(c));
@@ -424,18 +725,82 @@ void SceneRenderer::gather(Engine& engine) {
         if (!light_) light_ = static_cast<Light*>(c);
       } else if (info == environmentInfo) {
         if (!environment_) environment_ = static_cast<Environment*>(c);
+      } else if (info == rotorInfo) {
+        const auto* rotor = static_cast<HeliRotorController*>(c);
+        addRotorDisc(o, rotor->RotarSpeed(), static_cast<int>(rotor->RotateAxis), inFocus);
       }
     }
-    for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+    for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), inFocus);
   };
-  for (GameObject* root : engine.roots()) visit(visit, *root);
+  for (GameObject* root : engine.roots()) visit(visit, *root, false);
   std::stable_sort(cameras_.begin(), cameras_.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
+bool SceneRenderer::nearLastCameras(Vec3 center, float scale) const {
+  if (lastEyes_.empty()) return true;
+  // Every shape fits its unit cube: within 0.87 of its centre, times its scale;
+  // a camera that moves this frame moves far less than the margin.
+  for (const Vec4& e : lastEyes_) {
+    const float reach = e.w + 0.87f * scale + 60.0f;
+    const Vec3 d = center - Vec3(e);
+    if (glm::dot(d, d) < reach * reach) return true;
+  }
+  return false;
+}
+
+// A rotor turning faster than the eye follows shows as a faint disc where
+// its blades sweep, darker the faster it spins.
+void SceneRenderer::addRotorDisc(const GameObject& rotor, float degreesPerSecond, int axis,
+                                 bool keep) {
+  const float strength = std::clamp((degreesPerSecond - 200.0f) / 1200.0f, 0.0f, 1.0f);
+  if (strength <= 0.0f) return;
+  // The sweep: the farthest reach of the rotor's parts across its axis.
+  float reach = 0.0f;
+  for (std::size_t i = 0; i < rotor.childCount(); ++i) {
+    const GameObject& part = *rotor.child(i);
+    Vec3 s = part.localScale(), p = part.localPosition();
+    s[axis] = 0.0f;
+    p[axis] = 0.0f;
+    reach = std::max(reach, glm::length(p) + 0.5f * std::max({s.x, s.y, s.z}));
+  }
+  if (reach <= 0.0f) return;
+  // A flat cylinder across the axis (its own axis is Y).
+  Mat4 m = rotor.localToWorld();
+  if (axis == 0) m = m * glm::mat4_cast(glm::angleAxis(kPi / 2, Vec3(0, 0, 1)));
+  if (axis == 2) m = m * glm::mat4_cast(glm::angleAxis(kPi / 2, Vec3(1, 0, 0)));
+  m = m * glm::scale(Mat4(1.0f), Vec3(2.0f * reach, 0.02f, 2.0f * reach));
+  Item it{};
+  it.key = static_cast<std::uint32_t>(MeshKind::Cylinder) | kTransparentBit | kNoCullBit;
+  for (int i = 0; i < 4; ++i) {
+    it.data.row0[i] = m[i][0];
+    it.data.row1[i] = m[i][1];
+    it.data.row2[i] = m[i][2];
+  }
+  const float grey = 0.12f;
+  it.data.color[0] = it.data.color[1] = it.data.color[2] = grey;
+  it.data.color[3] = 0.1f + 0.22f * strength;
+  it.data.material[2] = static_cast<float>(keep ? kItemKeep : 0);
+  it.center = Vec3(m[3]);
+  it.radius = reach * 1.5f;
+  it.castShadow = false;
+  items_.push_back(it);
+}
+
 void SceneRenderer::draw(Engine& engine, int width, int height, int quality, FrameStats& stats) {
   const QualitySettings q = qualitySettings(quality);
+  uploadMaterials();
+  time_ = engine.time().gameTime;
   gather(engine);
+  // A camera that jumped (a level's start, a cutscene) may see what the
+  // last frame's reach left out: look again from where the cameras are now.
+  bool jumped = cameras_.size() != lastEyes_.size();
+  for (std::size_t i = 0; !jumped && i < cameras_.size(); ++i)
+    jumped = glm::distance(cameras_[i]->gameObject().position(), Vec3(lastEyes_[i])) > 50.0f;
+  if (jumped && !lastEyes_.empty()) {
+    lastEyes_.clear();
+    gather(engine);
+  }
   particles_.update(liveParticles_, engine.time().gameTime, q.particleDensity);
 
   Look look;
@@ -455,6 +820,13 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
   } else {
     look.fogColor = look.skyHorizon;
   }
+  // Windows light up as the sky darkens: none by day, some at dusk, many at night.
+  const float top = luminance(look.skyTop);
+  look.night = std::clamp((0.33f - top) / 0.28f, 0.0f, 1.0f);
+  look.night = look.night * look.night * (3.0f - 2.0f * look.night);
+
+  shadowReady_ = false;
+  if (q.shadowMap && !cameras_.empty() && !shadowFailed_) drawShadowMap(look, q, stats);
 
   glViewport(0, 0, width, height);
   glEnable(GL_DEPTH_TEST);
@@ -465,6 +837,10 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
+  lastEyes_.clear();
+  for (const Camera* cam : cameras_)
+    lastEyes_.push_back(
+        Vec4(cam->gameObject().position(), std::max(std::min(cam->farClip, q.drawDistance), 1.0f)));
   bool first = true;
   for (const Camera* cam : cameras_) {
     if (first || cam->clear != CameraClear::Depth) {
@@ -477,6 +853,90 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
     first = false;
     drawCamera(*cam, look, width, height, q, stats);
   }
+}
+
+// The sun's view of a square around the focus (or ahead of the first
+// camera), depth only, from the coarse shapes. Its texels are kept on a
+// fixed grid as the square follows, so shadow edges do not crawl.
+void SceneRenderer::drawShadowMap(const Look& look, const QualitySettings& q, FrameStats& stats) {
+  (void)q;
+  ensureShadowMap();
+  if (!shadowTarget_) return;
+  Vec3 center = focusPosition_;
+  if (!focus_) {
+    const GameObject& o = cameras_.front()->gameObject();
+    center = o.position() + rotate(o.rotation(), Vec3(0, 0, 1)) * (kShadowReach * 0.6f);
+  }
+  const Vec3 dir = glm::normalize(look.sunDir);
+  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const float back = 500.0f;
+  const Mat4 view = glm::lookAtLH(center - dir * back, center, up);
+  Mat4 proj = glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f,
+                              back + 300.0f);
+  {
+    const Vec4 o = proj * view * Vec4(0, 0, 0, 1);
+    const float half = 0.5f * static_cast<float>(kShadowSize);
+    const Vec2 texel(o.x * half, o.y * half);
+    const Vec2 snap = (glm::round(texel) - texel) / half;
+    proj[3][0] += snap.x;
+    proj[3][1] += snap.y;
+  }
+  const Mat4 viewProj = proj * view;
+  const Planes planes(viewProj);
+
+  casters_.clear();
+  for (Item& it : items_)
+    if (it.castShadow && planes.sees(it.center, it.radius)) {
+      it.drawKey = meshOf(it.key) | kFarBit;
+      casters_.push_back(&it);
+    }
+  std::sort(casters_.begin(), casters_.end(),
+            [](const Item* a, const Item* b) { return a->drawKey < b->drawKey; });
+  upload_.clear();
+  for (const Item* it : casters_) upload_.push_back(it->data);
+
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget_.id());
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(depthProgram_.id());
+  glUniformMatrix4fv(dViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glBindVertexArray(meshVao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)),
+               upload_.data(), GL_STREAM_DRAW);
+  std::size_t i = 0;
+  while (i < casters_.size()) {
+    const std::uint32_t key = casters_[i]->drawKey;
+    std::size_t j = i + 1;
+    while (j < casters_.size() && casters_[j]->drawKey == key) ++j;
+    const auto& range = meshes_.range(static_cast<MeshKind>(meshOf(key)), 1);
+    const std::size_t base = i * sizeof(Instance);
+    for (GLuint a = 0; a < 5; ++a)
+      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + a * 16));
+    glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(range.firstIndexBytes),
+                            static_cast<GLsizei>(j - i));
+    ++stats.drawCalls;
+    i = j;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  // From world to the map's texture coordinates and depth.
+  const Mat4 toTexture =
+      glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  shadowMatrix_ = toTexture * viewProj;
+  shadowReady_ = true;
 }
 
 void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, int height,
@@ -529,19 +989,32 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   for (const Item* it : visible_) upload_.push_back(it->data);
   stats.meshesDrawn += static_cast<int>(visible_.size());
 
-  int flags = 0;
-  if (q.highlights) flags |= 8;
-  if (q.heightFog) flags |= 16;
+  int features = 0;
+  if (q.highlights) features |= kFeatureHighlights;
+  if (q.heightFog) features |= kFeatureHeightFog;
+  if (shadowReady_) features |= kFeatureShadowMap;
+  // The follow camera's own view: the blob under the helicopter, the cut-away.
+  const bool following = focus_ && FollowTargetCamera::Instance.get() &&
+                         &FollowTargetCamera::Instance.get()->gameObject() == &o;
+  if (focus_ && !shadowReady_) features |= kFeatureBlob;
+  if (following) features |= kFeatureCut;
 
-  glUseProgram(meshProgram_.id());
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(uEye_, 1, glm::value_ptr(eye));
-  glUniform3fv(uSunDir_, 1, glm::value_ptr(look.sunDir));
-  glUniform3fv(uSunColor_, 1, glm::value_ptr(look.sunColor));
-  glUniform3fv(uAmbient_, 1, glm::value_ptr(look.ambient));
-  glUniform3fv(uFogColor_, 1, glm::value_ptr(look.fogColor));
-  glUniform4fv(uFog_, 1, glm::value_ptr(fog));
-  glUniform1i(uTexture_, 0);
+  FrameUniforms& u = frameUniforms_;
+  ++u.stamp;
+  u.viewProj = viewProj;
+  u.eye = eye;
+  u.sunDir = look.sunDir;
+  u.sunColor = look.sunColor;
+  u.ambient = look.ambient;
+  u.fogColor = look.fogColor;
+  u.fog = fog;
+  u.focus = Vec4(focusPosition_, kCutAwayRadius);
+  u.night = look.night;
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowDepth_.id() : 0);
+  glActiveTexture(GL_TEXTURE0);
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
 
@@ -560,20 +1033,24 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
         const auto& range =
             meshes_.range(static_cast<MeshKind>(meshOf(key)), (key & kFarBit) ? 1 : 0);
         const std::uint16_t tex = textureOf(key);
-        int f = flags;
-        if (key & kEmissiveBit) f |= 1;
+        int f = features;
+        if (key & kEmissiveBit)
+          f = (f & (kFeatureCut | kFeatureHeightFog)) | kFeatureUnlit;  // no light, no shadow
+        if (key & kMaterialBit) f |= kFeatureMaterial;
+        if (key & kWaterBit) f |= kFeatureWater;
+        if (key & kWideBit) f |= kFeatureWide;
         if (tex) {
-          f |= 2;
+          f |= kFeatureSprite;
           glActiveTexture(GL_TEXTURE0);
           glBindTexture(GL_TEXTURE_2D, textures_[tex].id());
         }
-        glUniform1i(uFlags_, f);
+        useMeshProgram(f);
         if (key & kNoCullBit)
           glDisable(GL_CULL_FACE);
         else
           glEnable(GL_CULL_FACE);
         const std::size_t base = i * sizeof(Instance);
-        for (GLuint a = 0; a < 4; ++a)
+        for (GLuint a = 0; a < 5; ++a)
           glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                 reinterpret_cast<void*>(base + a * 16));
         glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
@@ -597,10 +1074,8 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   glDisable(GL_CULL_FACE);
   drawParticles(viewProj, rotate(rot, Vec3(1, 0, 0)), rotate(rot, Vec3(0, 1, 0)),
                 rotate(rot, Vec3(0, 0, 1)), look, eye, stats);
-  glUseProgram(meshProgram_.id());
   glBindVertexArray(meshVao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
-  glUniform4fv(uFog_, 1, glm::value_ptr(fog));
   drawBatches(true);
 
   glDepthMask(GL_TRUE);
@@ -608,6 +1083,11 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -622,8 +1102,17 @@ void SceneRenderer::drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye,
   glUniform3fv(sGround_, 1, glm::value_ptr(ground));
   glUniform3fv(sSunDir_, 1, glm::value_ptr(look.sunDir));
   glUniform3fv(sSunColor_, 1, glm::value_ptr(look.sunColor));
-  glUniform1i(sFlags_, q.sunDisc ? 1 : 0);
-  // Behind everything: only where no mesh wrote depth.
+  glUniform3fv(sFogColor_, 1, glm::value_ptr(look.fogColor));
+  glUniform1i(sFlags_, (q.sunDisc ? 1 : 0) | (materials_ ? 2 : 0));
+  glUniform1f(sTime_, time_);
+  glUniform1f(sCloudLayer_, static_cast<float>(static_cast<int>(Material::Clouds) - 1));
+  glUniform1i(sMaterials_, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
+  glActiveTexture(GL_TEXTURE0);
+  // Behind everything: only where no mesh wrote depth. The strip winds the
+  // other way from the meshes, so culling stays off for it.
+  glDisable(GL_CULL_FACE);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_.id());

@@ -7,14 +7,26 @@
 // the renderer's colour where it is clear (so a white icon on a red box
 // shows white on red).
 //
+// A texture that names one of the world's materials (Textures.h) is
+// drawn from one texture array instead, so materials never split a batch.
+//
 // Meshes are drawn instanced, one draw per (shape, texture, lit or
 // emissive, opaque or see-through) batch, after culling against the camera
 // and the draw distance of the quality level:
 //   quality 0  no MSAA, draw distance <= 300, plain linear fog, no
-//              highlights, half the particles
-//   quality 1  2x MSAA, draw distance <= 600, sun highlights, 80% particles
+//              highlights, half the particles, a blob shadow under the
+//              helicopter
+//   quality 1  2x MSAA, draw distance <= 600, sun highlights, 80% particles,
+//              the blob shadow
 //   quality 2  4x MSAA, the camera's full far clip, fog that lies thicker
-//              low down, sun highlights and the sun's disc in the sky
+//              low down, sun highlights, the sun's glow in the sky, and a
+//              shadow map from the sun around the helicopter
+// Every level has the clouds, the sun's disc, moving highlights on water,
+// windows lit at night and walls darker at their foot.
+//
+// What the follow camera films (its target) is the focus: the renderer
+// cuts away, dithered, whatever stands between the camera and it, and a
+// spinning rotor gets a see-through disc of motion blur.
 // (MSAA only on a GPU: a software rasterizer pays more for it than for the
 // rest of the frame, so there the levels differ in the rest.)
 // Beyond the draw distance things fade into the horizon's haze instead of
@@ -22,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -34,6 +47,7 @@
 
 namespace ud {
 class Engine;
+class GameObject;
 class Camera;
 class MeshRenderer;
 class ParticleSystem;
@@ -57,6 +71,7 @@ struct QualitySettings {
   bool highlights = false;
   bool sunDisc = false;
   float particleDensity = 0.5f;
+  bool shadowMap = false;  // else a blob under the helicopter
 };
 QualitySettings qualitySettings(int level);
 
@@ -74,6 +89,7 @@ class SceneRenderer {
   struct Instance {
     float row0[4], row1[4], row2[4];
     float color[4];
+    float material[4];  // layer + 1 (0 none), tile, flags (kItem... in the .cpp)
   };
   struct Item {
     std::uint32_t key;      // batch: shape, texture, flags
@@ -82,11 +98,17 @@ class SceneRenderer {
     Vec3 center;
     float radius;
     float depth;  // along the camera's view, for ordering within a batch
+    bool castShadow;
   };
   struct Look;  // sun, sky, fog of the frame
   void gather(Engine& engine);
   void drawCamera(const Camera& camera, const Look& look, int width, int height,
                   const QualitySettings& q, FrameStats& stats);
+  bool nearLastCameras(Vec3 center, float scale) const;
+  void uploadMaterials();
+  void ensureShadowMap();
+  void drawShadowMap(const Look& look, const QualitySettings& q, FrameStats& stats);
+  void addRotorDisc(const GameObject& rotor, float degreesPerSecond, int axis, bool keep);
   void drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye, const QualitySettings& q,
                FrameStats& stats);
   void drawParticles(const Mat4& viewProj, Vec3 right, Vec3 up, Vec3 forward, const Look& look,
@@ -95,26 +117,59 @@ class SceneRenderer {
 
   std::string assetsDir_;
   MeshLibrary meshes_;
-  gl::Program meshProgram_, skyProgram_, particleProgram_;
+  gl::Program depthProgram_, skyProgram_, particleProgram_;
   gl::VertexArray meshVao_, skyVao_, particleVao_;
   gl::Buffer instanceBuffer_, particleBuffer_, quadBuffer_;
   ParticleField particles_;
 
-  // Mesh uniforms
-  GLint uViewProj_ = -1, uEye_ = -1, uSunDir_ = -1, uSunColor_ = -1, uAmbient_ = -1,
-        uFogColor_ = -1, uFog_ = -1, uFlags_ = -1, uTexture_ = -1;
+  // Mesh shader variants by feature bits, built when first used.
+  struct MeshProgram {
+    gl::Program program;
+    GLint viewProj = -1, eye = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1,
+          fog = -1, shadowMatrix = -1, focus = -1, night = -1, time = -1;
+    int stamp = -1;  // the camera pass its uniforms were last set for
+  };
+  struct FrameUniforms {
+    int stamp = 0;
+    Mat4 viewProj{1.0f};
+    Vec3 eye{0.0f}, sunDir{0.0f}, sunColor{0.0f}, ambient{0.0f}, fogColor{0.0f};
+    Vec4 fog{0.0f}, focus{0.0f};
+    float night = 0.0f;
+  };
+  MeshProgram& meshProgram(int features);
+  void useMeshProgram(int features);
+  std::unordered_map<int, std::unique_ptr<MeshProgram>> meshPrograms_;
+  FrameUniforms frameUniforms_;
+
+  GLint dViewProj_ = -1;
   GLint sInvViewProj_ = -1, sEye_ = -1, sTop_ = -1, sHorizon_ = -1, sGround_ = -1, sSunDir_ = -1,
-        sSunColor_ = -1, sFlags_ = -1;
+        sSunColor_ = -1, sFlags_ = -1, sFogColor_ = -1, sTime_ = -1, sCloudLayer_ = -1,
+        sMaterials_ = -1;
   GLint pViewProj_ = -1, pRight_ = -1, pUp_ = -1, pForward_ = -1, pEye_ = -1, pFogColor_ = -1,
         pFog_ = -1;
 
   std::vector<Item> items_;
   std::vector<Item*> visible_;
+  std::vector<Item*> casters_;
   std::vector<Instance> upload_;
   std::vector<ParticleSystem*> liveParticles_;
   std::vector<Camera*> cameras_;
+  std::vector<Vec4> lastEyes_;  // the last frame's cameras: position, reach
   Light* light_ = nullptr;
   Environment* environment_ = nullptr;
+  const GameObject* focus_ = nullptr;  // what the follow camera films
+  Vec3 focusPosition_{0.0f};
+  float time_ = 0.0f;
+
+  // The materials, painted on a worker while the scene loads.
+  std::future<std::vector<std::uint8_t>> painting_;
+  gl::Texture materials_;
+  // The sun's shadow map (quality 2): depth, sampled with comparison.
+  gl::Texture shadowDepth_;
+  gl::Framebuffer shadowTarget_;
+  Mat4 shadowMatrix_{1.0f};
+  bool shadowReady_ = false;
+  bool shadowFailed_ = false;
 
   // Mesh textures: index 0 is "none".
   std::vector<gl::Texture> textures_;
