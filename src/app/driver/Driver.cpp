@@ -247,8 +247,10 @@ struct Driver::Session {
     adsSdk = nullptr;
   }
 
+  // The thread is asked first: `workerStamps` belongs to the main thread,
+  // and a worker writing a record meanwhile must not read it.
   TraceStamp stamp() const {
-    if (engine && !workerStamps && std::this_thread::get_id() == mainThread) {
+    if (std::this_thread::get_id() == mainThread && engine && !workerStamps) {
       const Time& t = engine->time();
       return {t.unscaledTime, t.gameTime, t.frame};
     }
