@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/media/Visuals.h"
+#include "platform/threads/Threads.h"
 
 namespace ud::desktop {
 
@@ -439,8 +440,10 @@ struct SceneRenderer::Look {
 
 SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
   // Painting takes a few milliseconds of CPU: it runs beside the scene's
-  // load and is uploaded at the first frame.
-  painting_ = std::async(std::launch::async, [] { return paintMaterials(kMaterialSize); });
+  // load and is uploaded at the first frame (a build without threads paints
+  // there, when the first frame asks for it).
+  painting_ = std::async(kHaveThreads ? std::launch::async : std::launch::deferred,
+                         [] { return paintMaterials(kMaterialSize); });
   depthProgram_ = gl::makeProgram("shadow", kDepthVertex, kDepthFragment);
   skyProgram_ = gl::makeProgram("sky", kSkyVertex, kSkyFragment);
   particleProgram_ = gl::makeProgram("particles", kParticleVertex, kParticleFragment);
