@@ -83,12 +83,15 @@ console.log('page open to first drawn main menu (ms, median of 5): ' + median(lo
 // 3. Level 20 in flight at 1280 x 720: the browser's frame rate (intervals
 // between animation frames) and the CPU time of each of the program's frames
 // (Emscripten's main loop calls Module.preMainLoop/postMainLoop around it).
-{
+// Twice: at the quality a fresh install plays (low: the main menu applies the
+// stored setting) and at high (a run that starts in the level keeps the
+// engine's default).
+async function flight(script, label) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(markScenes);
-  await page.goto(base + 'index.html?script=web/flight.script&trace=1&realtime=1');
+  await page.goto(base + 'index.html?script=' + script + '&trace=1&realtime=1');
   await waitFor(page, () => window.Module?.calledRun, 60000);
   // The climb-out takes 21 s of game time; measure the 20 s after it.
   await new Promise((r) => setTimeout(r, 23000));
@@ -106,10 +109,12 @@ console.log('page open to first drawn main menu (ms, median of 5): ' + median(lo
     requestAnimationFrame(tick);
   }));
   const fps = 1000 / median(m.gaps);
-  console.log(`GamePlay level 20 in flight, 1280x720, software WebGL2: ${fps.toFixed(1)} fps median ` +
+  console.log(`GamePlay level 20 in flight, 1280x720, ${label}, software WebGL2: ${fps.toFixed(1)} fps median ` +
     `(${m.gaps.length} frames; p90 frame ${pct(m.gaps, 0.9).toFixed(1)} ms) (goal >= 30)`);
   console.log(`  program CPU per frame (ms): p50 ${median(m.cpu).toFixed(2)}  p90 ${pct(m.cpu, 0.9).toFixed(2)}  ` +
     `p99 ${pct(m.cpu, 0.99).toFixed(2)}`);
   await context.close();
 }
+await flight('web/flight-low.script', 'quality low (a fresh install)');
+await flight('web/flight.script', 'quality high');
 await browser.close();
