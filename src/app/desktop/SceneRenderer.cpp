@@ -413,6 +413,20 @@ Vec3 rgb(const Vec4& c) {
   return Vec3(c);
 }
 
+// One draw of `count` instances of a shape from the instance buffer,
+// starting at instance `first`: the per-instance attributes (locations 3 to
+// 7, a vec4 each) point there.
+void drawInstances(const MeshLibrary::Range& range, std::size_t first, std::size_t count,
+                   std::size_t stride) {
+  const std::size_t base = first * stride;
+  for (GLuint a = 0; a < 5; ++a)
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<void*>(base + a * 16));
+  glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(range.firstIndexBytes),
+                          static_cast<GLsizei>(count));
+}
+
 }  // namespace
 
 QualitySettings qualitySettings(int level) {
@@ -922,13 +936,7 @@ void SceneRenderer::drawShadowMap(const Look& look, const QualitySettings& q, Fr
     std::size_t j = i + 1;
     while (j < casters_.size() && casters_[j]->drawKey == key) ++j;
     const auto& range = meshes_.range(static_cast<MeshKind>(meshOf(key)), 1);
-    const std::size_t base = i * sizeof(Instance);
-    for (GLuint a = 0; a < 5; ++a)
-      glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + a * 16));
-    glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(range.firstIndexBytes),
-                            static_cast<GLsizei>(j - i));
+    drawInstances(range, i, j - i, sizeof(Instance));
     ++stats.drawCalls;
     i = j;
   }
@@ -1052,13 +1060,7 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
           glDisable(GL_CULL_FACE);
         else
           glEnable(GL_CULL_FACE);
-        const std::size_t base = i * sizeof(Instance);
-        for (GLuint a = 0; a < 5; ++a)
-          glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                reinterpret_cast<void*>(base + a * 16));
-        glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(range.firstIndexBytes),
-                                static_cast<GLsizei>(j - i));
+        drawInstances(range, i, j - i, sizeof(Instance));
         ++stats.drawCalls;
       }
       i = j;
