@@ -24,23 +24,10 @@ if [ ! -f build/web/index.html ]; then
 fi
 
 work=$root/build/web-test
-mkdir -p "$work"
-if ! cmp -s tests/browser/package.json "$work/package.json" ||
-  [ ! -d "$work/node_modules/puppeteer-core" ]; then
-  cp tests/browser/package.json "$work/package.json"
-  (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --loglevel=error)
-fi
-
+source tools/web/harness.sh
+web_puppeteer "$work"
 # The site, with the tests' folder beside it (so ?script=browser/x.script
 # and ?script=scenarios/... name the files under tests/).
-python3 tools/web/serve.py 0 --root build/web --also tests >"$work/serve.log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  grep -q 'http://' "$work/serve.log" && break
-  sleep 0.1
-done
-url=$(grep -o 'http://[^ ]*' "$work/serve.log" | head -1)
-[ -n "$url" ] || { cat "$work/serve.log" >&2; exit 1; }
+web_serve "$work/serve.log" tests
 
 UPDRAFT_WEB_URL=$url UPDRAFT_WEB_TEST=$work node --test tests/browser/phone.test.mjs

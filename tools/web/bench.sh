@@ -10,17 +10,9 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 work=$root/build/web-test
 [ -f build/web/index.html ] || { echo "bench: no web build; run tools/web/build.sh" >&2; exit 1; }
-mkdir -p "$work"
-if ! cmp -s tests/browser/package.json "$work/package.json" ||
-  [ ! -d "$work/node_modules/puppeteer-core" ]; then
-  cp tests/browser/package.json "$work/package.json"
-  (cd "$work" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --loglevel=error)
-fi
-python3 tools/web/serve.py 0 --root build/web --also bench >"$work/bench-serve.log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q 'http://' "$work/bench-serve.log" && break; sleep 0.1; done
-url=$(grep -o 'http://[^ ]*' "$work/bench-serve.log" | head -1)
+source tools/web/harness.sh
+web_puppeteer "$work"
+web_serve "$work/bench-serve.log" bench
 
 echo "== web (headless Chromium, SwiftShader WebGL2)"
 UPDRAFT_WEB_URL=$url UPDRAFT_WEB_TEST=$work UPDRAFT_WEB_DIR=$root/build/web node bench/web/web.mjs
