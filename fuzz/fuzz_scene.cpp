@@ -5,30 +5,26 @@
 #include <memory>
 
 #include "FuzzTarget.h"
-#include "app/driver/SandboxComponents.h"
-#include "platform/core/Engine.h"
-#include "platform/scenefile/Platform.h"
+#include "ScratchGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct World {
-  std::string assets;
-  std::unique_ptr<ud::Engine> engine;
-  std::unique_ptr<ud::Platform> platform;
+// The assets folder, laid out before the game is made on it.
+std::string layOut() {
+  const std::string assets = ud::fuzz::scratchDir() + "/assets";
+  fs::create_directories(assets + "/scenes");
+  for (const char* folder : {"templates", "sounds"})
+    fs::create_directory_symlink(ud::fuzz::shippedAssets() + "/" + folder, assets + "/" + folder);
+  return assets;
+}
 
-  World() {
-    assets = ud::fuzz::scratchDir() + "/assets";
-    fs::create_directories(assets + "/scenes");
-    for (const char* folder : {"templates", "sounds"})
-      fs::create_directory_symlink(ud::fuzz::shippedAssets() + "/" + folder, assets + "/" + folder);
-    ud::registerSandboxClasses();
-    ud::Engine::Options o;
-    o.assetsDir = assets;
-    engine = std::make_unique<ud::Engine>(o);
-    platform = std::make_unique<ud::Platform>(*engine, assets);
-  }
+struct World {
+  std::string assets = layOut();
+  ud::fuzz::ScratchGame game{assets};
+  ud::Engine* engine = game.engine.get();
+  ud::Platform* platform = game.platform.get();
 };
 
 }  // namespace

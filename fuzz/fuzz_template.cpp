@@ -6,32 +6,28 @@
 #include <string_view>
 
 #include "FuzzTarget.h"
-#include "app/driver/SandboxComponents.h"
-#include "platform/core/Engine.h"
-#include "platform/scenefile/Platform.h"
+#include "ScratchGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct World {
-  std::string assets;
-  std::unique_ptr<ud::Engine> engine;
-  std::unique_ptr<ud::Platform> platform;
+// The assets folder, laid out before the game is made on it.
+std::string layOut() {
+  const std::string assets = ud::fuzz::scratchDir() + "/assets";
+  fs::create_directories(assets + "/scenes");
+  fs::create_directories(assets + "/templates");
+  fs::create_directory_symlink(ud::fuzz::shippedAssets() + "/sounds", assets + "/sounds");
+  for (const auto& e : fs::directory_iterator(ud::fuzz::shippedAssets() + "/templates"))
+    fs::create_symlink(e.path(), assets + "/templates/" + e.path().filename().string());
+  return assets;
+}
 
-  World() {
-    assets = ud::fuzz::scratchDir() + "/assets";
-    fs::create_directories(assets + "/scenes");
-    fs::create_directories(assets + "/templates");
-    fs::create_directory_symlink(ud::fuzz::shippedAssets() + "/sounds", assets + "/sounds");
-    for (const auto& e : fs::directory_iterator(ud::fuzz::shippedAssets() + "/templates"))
-      fs::create_symlink(e.path(), assets + "/templates/" + e.path().filename().string());
-    ud::registerSandboxClasses();
-    ud::Engine::Options o;
-    o.assetsDir = assets;
-    engine = std::make_unique<ud::Engine>(o);
-    platform = std::make_unique<ud::Platform>(*engine, assets);
-  }
+struct World {
+  std::string assets = layOut();
+  ud::fuzz::ScratchGame game{assets};
+  ud::Engine* engine = game.engine.get();
+  ud::Platform* platform = game.platform.get();
 };
 
 }  // namespace
