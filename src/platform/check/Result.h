@@ -1,0 +1,95 @@
+// Result<T>: what a loader or a parser gives back, the value or an Error that
+// says what went wrong and where. One convention for every reader of outside
+// input (scene files, templates, scripts, the command line, the store), so a
+// caller never has to guess whether "" means success or whether to catch.
+//
+// The shape follows std::expected (has_value, value, error, operator bool, *,
+// ->), which is not in every standard library the game builds with; when it
+// is, this can become an alias.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "platform/check/Assert.h"
+
+namespace ud {
+
+// What went wrong, and where: a file and line, a field path, a script line.
+// `where` may be empty when the caller adds it (see within()).
+struct Error {
+  std::string what;
+  std::string where;
+
+  // "where: what", or just "what".
+  std::string message() const { return where.empty() ? what : where + ": " + what; }
+  // The same error seen from an outer place: "outer: where: what".
+  Error within(const std::string& outer) const {
+    return {what, where.empty() ? outer : outer + ": " + where};
+  }
+  bool operator==(const Error&) const = default;
+};
+
+// Tag for constructing a failed Result: `return fail("no such file", path);`.
+inline Error fail(std::string what, std::string where = {}) {
+  return Error{std::move(what), std::move(where)};
+}
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool has_value() const { return state_.index() == 0; }
+  explicit operator bool() const { return has_value(); }
+
+  T& value() & {
+    UD_ASSERT(has_value(), "value() of a failed Result");
+    return std::get<0>(state_);
+  }
+  const T& value() const& {
+    UD_ASSERT(has_value(), "value() of a failed Result");
+    return std::get<0>(state_);
+  }
+  T&& value() && {
+    UD_ASSERT(has_value(), "value() of a failed Result");
+    return std::get<0>(std::move(state_));
+  }
+  const Error& error() const {
+    UD_ASSERT(!has_value(), "error() of a successful Result");
+    return std::get<1>(state_);
+  }
+
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// A Result that carries no value: success, or what went wrong.
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Error error) : error_(std::move(error)), failed_(true) {}
+
+  bool has_value() const { return !failed_; }
+  explicit operator bool() const { return has_value(); }
+  const Error& error() const {
+    UD_ASSERT(failed_, "error() of a successful Result");
+    return error_;
+  }
+
+ private:
+  Error error_;
+  bool failed_ = false;
+};
+
+using Status = Result<void>;
+
+}  // namespace ud
