@@ -1,15 +1,12 @@
-"""The later campaign levels (13, 14, 15, 16, 19, 20), written with the
-level tools of gen_gameplay.py. gen_gameplay.py puts each builder of LATE
-into its slot of the campaign. Run on its own, this file rewrites the
-levels' scenarios (see the end).
-
-Each builder flies its level's reference route first and lays the level
-out on that path (pads, rings, gaps, checkpoints), as the early levels do.
+"""Levels 13, 14, 15, 16, 19 and 20.
 """
 
-import os
-
-import gen_gameplay as g
+from levelgen.common import CAGE_PARK, FPS, add, comp, inst, look_euler, node, part, rot_y, rv
+from levelgen.course import (
+    ARROW, CLOSE_BRIEFING, FIRST_FRAME, Level, block_under_pad, building_boxes, camera_node,
+    cutscene_cam, on_ground, pad_at, pad_level_win, ring_contacts, ring_items, start_pad)
+from levelgen.flight import first_contact, frames_of
+from levelgen.templates import CHECKPOINT_COLUMN
 
 # The survivors of a rooftop rescue wait this far to the right of where the
 # cage is set down, and run into it through its door.
@@ -19,9 +16,6 @@ VICTIM_START = 10.0
 BOARDING_RESET = 2.0
 # The bottom of the water tank below the helicopter's origin.
 TANK_HANG = 3.3
-# The guiding arrow on the flight camera; an opening that shows it starts a
-# checkpoint chase.
-ARROW = "HeliCam/GuideArrow"
 
 
 # ---------------------------------------------------------------------------
@@ -30,16 +24,16 @@ ARROW = "HeliCam/GuideArrow"
 
 def plan_clock(plan):
     """Game time at the end of a plan, counted from the scene load."""
-    frames = g.FIRST_FRAME
+    frames = FIRST_FRAME
     for cmd, *args in plan:
         if cmd in ("wait", "left", "right", "up", "down"):
-            frames += g.frames_of(args[0])
-    return frames / g.FPS
+            frames += frames_of(args[0])
+    return frames / FPS
 
 
 def wait_until(plan, t, margin=0.0):
     """The wait that brings the plan's clock to game time t + margin."""
-    return round(max(t + margin - plan_clock(plan), 0.0) + 1.0 / g.FPS, 4)
+    return round(max(t + margin - plan_clock(plan), 0.0) + 1.0 / FPS, 4)
 
 
 def side_of(lv, t, start, dx, dz=0.0):
@@ -47,7 +41,7 @@ def side_of(lv, t, start, dx, dz=0.0):
     right of the helicopter, dz ahead."""
     f = lv.flight
     _, p, h = f.at(start + t)
-    return g.add(g.on_ground(p), g.rot_y(h, (dx, 0, dz))), h
+    return add(on_ground(p), rot_y(h, (dx, 0, dz))), h
 
 
 def gap(lv, name, t, start, width, size=(14, 44, 18), shift=0.0):
@@ -58,9 +52,9 @@ def gap(lv, name, t, start, width, size=(14, 44, 18), shift=0.0):
     w = size[0]
     for side, sign in (("L", -1), ("R", 1)):
         p, h = side_of(lv, t, start, shift + sign * (width / 2 + w / 2))
-        lv.children.append(g.inst("block", name="%s%s" % (name, side), position=p, rotation=(0, h, 0),
+        lv.children.append(inst("block", name="%s%s" % (name, side), position=p, rotation=(0, h, 0),
                                   scale=size))
-        boxes += g.building_boxes("block", p, h, size)
+        boxes += building_boxes("block", p, h, size)
     return boxes
 
 
@@ -72,12 +66,12 @@ def bridge(lv, name, t, start, width, clearance=6.0, size=(14, 40, 14)):
     _, p, h = lv.flight.at(start + t)
     bottom = p[1] + clearance
     span = (width + 2 * size[0], 4.0, 8.0)
-    base = g.on_ground(p)
-    lv.children.append(g.node(name + "Bridge", tag="Building", position=(base[0], bottom, base[2]),
+    base = on_ground(p)
+    lv.children.append(node(name + "Bridge", tag="Building", position=(base[0], bottom, base[2]),
                               rotation=(0, h, 0), components=[
-                                  g.comp("BoxCollider", center=[0, span[1] / 2, 0], size=g.rv(span))],
-                              children=[g.part("Deck", "box", (0, span[1] / 2, 0), span, [0.55, 0.57, 0.6, 1]),
-                                        g.part("Glass", "box", (0, span[1] / 2, 0),
+                                  comp("BoxCollider", center=[0, span[1] / 2, 0], size=rv(span))],
+                              children=[part("Deck", "box", (0, span[1] / 2, 0), span, [0.55, 0.57, 0.6, 1]),
+                                        part("Glass", "box", (0, span[1] / 2, 0),
                                                (span[0] + 0.02, 1.4, span[2] + 0.02),
                                                [0.25, 0.4, 0.55, 1])]))
     boxes.append(((base[0], bottom + span[1] / 2, base[2]), tuple(x / 2 for x in span), h))
@@ -87,8 +81,8 @@ def bridge(lv, name, t, start, width, clearance=6.0, size=(14, 40, 14)):
 def tower(lv, name, t, start, dx, dz=0.0, size=(16, 36, 16)):
     """One block standing beside the path (the city along a route)."""
     p, h = side_of(lv, t, start, dx, dz)
-    lv.children.append(g.inst("block", name=name, position=p, rotation=(0, h, 0), scale=size))
-    return g.building_boxes("block", p, h, size)
+    lv.children.append(inst("block", name=name, position=p, rotation=(0, h, 0), scale=size))
+    return building_boxes("block", p, h, size)
 
 
 # Hills: a dome drawn as a flattened sphere, solid as a few stacked boxes
@@ -103,15 +97,15 @@ HILL_CLEARANCE = 1.5
 def hill(lv, name, center, radius, height, color=GRASS):
     """A dome hill standing at local `center` (its y is the foot's)."""
     x, y0, z = center
-    kids = [g.part("Dome", "sphere", (0, 0, 0), (2 * radius, 2 * height, 2 * radius), color)]
+    kids = [part("Dome", "sphere", (0, 0, 0), (2 * radius, 2 * height, 2 * radius), color)]
     boxes = []
     for i, (a, b) in enumerate(HILL_SLABS):
         half = radius * (1 - b * b) ** 0.5 / 2 ** 0.5
         c, hh = (a + b) / 2 * height, (b - a) / 2 * height
-        kids.append(g.node("Solid%d" % (i + 1), tag="Ground", position=(0, c, 0),
-                           components=[g.comp("BoxCollider", size=g.rv((2 * half, 2 * hh, 2 * half)))]))
+        kids.append(node("Solid%d" % (i + 1), tag="Ground", position=(0, c, 0),
+                           components=[comp("BoxCollider", size=rv((2 * half, 2 * hh, 2 * half)))]))
         boxes.append(((x, y0 + c, z), (half, hh, half), 0.0))
-    lv.children.append(g.node(name, position=center, children=kids))
+    lv.children.append(node(name, position=center, children=kids))
     lv.domes.append((center, radius, height))
     lv.keep_clear.append((x, z))
     return boxes
@@ -122,11 +116,11 @@ def mesa(lv, name, center, radius, height):
     at `height` above the foot, for a pad."""
     x, y0, z = center
     half = radius / 2 ** 0.5
-    lv.children.append(g.node(name, position=center, children=[
-        g.part("Table", "cylinder", (0, height / 2, 0), (2 * radius, height, 2 * radius), ROCK),
-        g.part("Top", "cylinder", (0, height - 0.05, 0), (2 * radius - 0.4, 0.12, 2 * radius - 0.4), GRASS),
-        g.node("Solid", tag="Ground", position=(0, height / 2, 0),
-               components=[g.comp("BoxCollider", size=g.rv((2 * half, height, 2 * half)))])]))
+    lv.children.append(node(name, position=center, children=[
+        part("Table", "cylinder", (0, height / 2, 0), (2 * radius, height, 2 * radius), ROCK),
+        part("Top", "cylinder", (0, height - 0.05, 0), (2 * radius - 0.4, 0.12, 2 * radius - 0.4), GRASS),
+        node("Solid", tag="Ground", position=(0, height / 2, 0),
+               components=[comp("BoxCollider", size=rv((2 * half, height, 2 * half)))])]))
     boxes = [((x, y0 + height / 2, z), (half, height / 2, half), 0.0)]
     foot = hill(lv, name + "Foot", center, radius * 1.5, height * 0.75)
     lv.cylinders.append((center, radius, height))
@@ -136,8 +130,8 @@ def mesa(lv, name, center, radius, height):
 def table_pad(lv, name, t, start, table, top, **fields):
     """A landing pad in the middle of a table hill's top, met by the route
     at time t after `start`."""
-    pad, sim = g.pad_at(lv, name, t, start, on=top, **fields)
-    pad["position"] = g.rv((table[0], top, table[2]))
+    pad, sim = pad_at(lv, name, t, start, on=top, **fields)
+    pad["position"] = rv((table[0], top, table[2]))
     sim["center"] = (table[0], sim["center"][1], table[2])
     sim["park"] = (table[0], sim["park"][1], table[2])
     return pad, sim
@@ -184,13 +178,13 @@ def checkpoints(lv, times, start):
     items, columns = [], []
     for i, t in enumerate(times):
         c = f.zone_center(start + t)
-        base = 0.0 if c[1] < g.CHECKPOINT_COLUMN[1] - 10 else c[1] - g.CHECKPOINT_COLUMN[1] / 2
+        base = 0.0 if c[1] < CHECKPOINT_COLUMN[1] - 10 else c[1] - CHECKPOINT_COLUMN[1] / 2
         h = f.at(start + t)[2]
-        items.append(g.inst("checkpoint", name="CP%d" % (i + 1), position=(c[0], base, c[2]),
+        items.append(inst("checkpoint", name="CP%d" % (i + 1), position=(c[0], base, c[2]),
                             rotation=(0, h, 0)))
-        columns.append(((c[0], base + g.CHECKPOINT_COLUMN[1] / 2, c[2]),
-                        tuple(x / 2 for x in g.CHECKPOINT_COLUMN), h))
-    lv.children.append(g.node("Checkpoints", children=items))
+        columns.append(((c[0], base + CHECKPOINT_COLUMN[1] / 2, c[2]),
+                        tuple(x / 2 for x in CHECKPOINT_COLUMN), h))
+    lv.children.append(node("Checkpoints", children=items))
     return ["%s/Checkpoints/CP%d" % (lv.path(), i + 1) for i in range(len(times))], columns
 
 
@@ -198,7 +192,7 @@ def checkpoints_passed(lv, columns):
     after = 0.0
     times = []
     for i, (c, half, yaw) in enumerate(columns):
-        t = g.first_contact(lv.flight, c, half, yaw, after)
+        t = first_contact(lv.flight, c, half, yaw, after)
         lv.check(t is not None, "checkpoint %d is passed" % (i + 1))
         if t is None:
             return None
@@ -211,7 +205,7 @@ def win_by_pads(lv, pads, boxes, start):
     """The generator's pad level end (the last pad completes it 2 s after
     the contact), checking too that the pads are met in their order: a pad
     of a later stage is armed in the flight model all along."""
-    g.pad_level_win(lv, pads, boxes, start)
+    pad_level_win(lv, pads, boxes, start)
     met = [c[1]["name"] for c in lv.flight.contacts]
     lv.check(met == [p["name"] for p in pads], "the pads are met in order (%s)" % ", ".join(met))
 
@@ -219,7 +213,7 @@ def win_by_pads(lv, pads, boxes, start):
 def cutscene_task(name, message, dest, reset=2.0):
     """A briefing between two flights: shown by a pad as its next task, it
     types the message, fades, offers the start button and shows `dest`."""
-    return g.node(name, active=False, components=[g.comp(
+    return node(name, active=False, components=[comp(
         "CutsceneMechanism", message=message, resetDelay=reset, DestPoint=dest)])
 
 
@@ -227,10 +221,10 @@ def opening(lv, message, dest, cage=False, tank=False):
     """The level's opening: the flight camera set aside for a briefing
     cutscene that ends showing `dest`; optionally the cage or water tank
     fitted (under the fade after the start climb)."""
-    lv.children.append(g.node("Cutscene", active=False, components=[g.comp(
+    lv.children.append(node("Cutscene", active=False, components=[comp(
         "CutsceneMechanism", resetDelay=2, DestPoint=dest, message=message)],
-        children=[g.cutscene_cam(lv, (0, 3, 0))]))
-    start = g.comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene")
+        children=[cutscene_cam(lv, (0, 3, 0))]))
+    start = comp("LevelStartMechanism", Cutscene=lv.path() + "/Cutscene")
     if cage:
         start["isAttachCage"] = True
     if tank:
@@ -243,20 +237,20 @@ def opening(lv, message, dest, cage=False, tank=False):
 
 
 def level13(n=13):
-    lv = g.Level(n, "Rooftop rescue",
+    lv = Level(n, "Rooftop rescue",
                  "Take the rescue cage to the office roof, wait for the workers to board, "
                  "then fly them to the hospital.", heading=-45.0)
-    g.start_pad(lv)
-    first = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 4),
+    start_pad(lv)
+    first = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 4),
              ("left", 0.81), ("wait", 5), ("right", 1.62), ("wait", 4), ("left", 0.81), ("wait", 9)]
     lv.plan = first
     f = lv.fly()
     s = f.starts[0]
     lv.check(s + 9.5 >= f.reaches[0] + 3.0, "the throttle is moved once the cage fade has cleared")
     roof_h = 9.0
-    pad_a, sim_a = g.pad_at(lv, "RoofPad", 30.0, s, on=roof_h, park_height=g.CAGE_PARK, active=False,
+    pad_a, sim_a = pad_at(lv, "RoofPad", 30.0, s, on=roof_h, park_height=CAGE_PARK, active=False,
                             complete=False, next_task=lv.path() + "/Boarding")
-    boxes = g.block_under_pad(lv, "Offices", sim_a, (32, roof_h, 32))
+    boxes = block_under_pad(lv, "Offices", sim_a, (32, roof_h, 32))
     lv.children.append(pad_a)
     f = lv.fly(pads=[sim_a])
     contact = f.contacts[0][0] if f.contacts else 0.0
@@ -270,27 +264,27 @@ def level13(n=13):
     s2 = f.starts[1]
     lv.check(s2 >= ready + 0.5, "the second start comes after the boarding and its fade")
     lv.check(s2 + 7.5 >= f.reaches[1] + 3.0, "the throttle is moved once the second fade has cleared")
-    pad_b, sim_b = g.pad_at(lv, "HospitalPad", 24.0, s2, park_height=g.CAGE_PARK, active=False)
-    hosp = g.add(g.on_ground(sim_b["center"]), g.rot_y(sim_b["yaw"], (0, 0, 30)))
-    lv.children.append(g.inst("block", name="Hospital", position=hosp, rotation=(0, sim_b["yaw"], 0),
+    pad_b, sim_b = pad_at(lv, "HospitalPad", 24.0, s2, park_height=CAGE_PARK, active=False)
+    hosp = add(on_ground(sim_b["center"]), rot_y(sim_b["yaw"], (0, 0, 30)))
+    lv.children.append(inst("block", name="Hospital", position=hosp, rotation=(0, sim_b["yaw"], 0),
                               scale=(30, 16, 20)))
-    boxes += g.building_boxes("block", hosp, sim_b["yaw"], (30, 16, 20))
+    boxes += building_boxes("block", hosp, sim_b["yaw"], (30, 16, 20))
     # The workers on the roof, side by side to the right of the parked cage,
     # facing its door.
     park, h = sim_a["park"], sim_a["park_heading"]
     roof = (park[0], roof_h, park[2])
     workers = []
     for i, dz in enumerate((-0.7, 0.0, 0.7)):
-        p = g.add(roof, g.rot_y(h, (VICTIM_START, 0, dz)))
-        workers.append(g.inst("victim", name="Worker%d" % (i + 1), position=p, rotation=(0, h - 90, 0)))
-    lv.children.append(g.node("Workers", children=workers))
-    cam = g.add(park, g.rot_y(h, (16, 0.7, -10)))
-    look = g.add(park, g.rot_y(h, (2, -2.8, 0)))
-    lv.children += [pad_b, g.node("Boarding", active=False, components=[g.comp(
+        p = add(roof, rot_y(h, (VICTIM_START, 0, dz)))
+        workers.append(inst("victim", name="Worker%d" % (i + 1), position=p, rotation=(0, h - 90, 0)))
+    lv.children.append(node("Workers", children=workers))
+    cam = add(park, rot_y(h, (16, 0.7, -10)))
+    look = add(park, rot_y(h, (2, -2.8, 0)))
+    lv.children += [pad_b, node("Boarding", active=False, components=[comp(
         "Lev12CutsceneMechanism", resetDelay=BOARDING_RESET, DestPoint=lv.path() + "/HospitalPad",
         message="All three are aboard. Fly them to the hospital landing zone.",
         Victims=["%s/Workers/Worker%d" % (lv.path(), i + 1) for i in range(3)])],
-        children=[g.camera_node("BoardingCam", cam, look, active=True)])]
+        children=[camera_node("BoardingCam", cam, look, active=True)])]
     # The city around the route: towers beside the first leg and the roof.
     boxes += tower(lv, "TowerA", 5.0, s, -24, size=(16, 40, 16))
     boxes += tower(lv, "TowerB", 12.0, s, 26, size=(18, 34, 18))
@@ -311,19 +305,19 @@ def level13(n=13):
 
 
 def level15(n=15):
-    lv = g.Level(n, "Courier",
+    lv = Level(n, "Courier",
                  "Thread the rings between the towers to the depot roof, pick up the parcel, "
                  "then land it on the clinic roof.", heading=60.0)
-    g.start_pad(lv)
-    first = [g.CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
+    start_pad(lv)
+    first = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 5),
              ("right", 0.81), ("wait", 3), ("left", 1.62), ("wait", 3), ("right", 0.81), ("wait", 8)]
     lv.plan = first
     f = lv.fly()
     s = f.starts[0]
     roof_h = 11.0
-    pad_a, sim_a = g.pad_at(lv, "DepotPad", 26.0, s, on=roof_h, complete=False,
+    pad_a, sim_a = pad_at(lv, "DepotPad", 26.0, s, on=roof_h, complete=False,
                             next_task=lv.path() + "/Stage2")
-    boxes = g.block_under_pad(lv, "Depot", sim_a, (28, roof_h, 28))
+    boxes = block_under_pad(lv, "Depot", sim_a, (28, roof_h, 28))
     lv.children.append(pad_a)
     f = lv.fly(pads=[sim_a])
     contact = f.contacts[0][0] if f.contacts else 0.0
@@ -337,28 +331,28 @@ def level15(n=15):
     lv.check(s2 >= ready + 0.5, "the second start comes after the depot briefing")
     # Stage one: three rings, each in a gap between two towers.
     t1 = [12.0, 15.9, 20.9]
-    rings1, rb1 = g.ring_items(lv, t1, s)
+    rings1, rb1 = ring_items(lv, t1, s)
     for i, t in enumerate(t1):
         boxes += gap(lv, "Gap%d" % (i + 1), t, s, 10.0, size=(14, 40 + 4 * i, 16))
     # Stage two, shown by the depot's briefing: three more gaps, then the
     # landing ring onto the clinic's roof.
     t2 = [9.0, 13.6, 18.6]
     t_pad = 23.0
-    rings2, rb2 = g.ring_items(lv, t2 + [t_pad - LANDING_GATE], s2, name="Rings2")
+    rings2, rb2 = ring_items(lv, t2 + [t_pad - LANDING_GATE], s2, name="Rings2")
     stage2 = lv.children[-1]
     stage2["active"] = False
     for i, t in enumerate(t2):
         boxes += gap(lv, "Gap%d" % (i + 4), t, s2, 11.0, size=(14, 46, 16))
     roof_b = 10.0
-    pad_b, sim_b = g.pad_at(lv, "ClinicPad", t_pad, s2, on=roof_b)
-    boxes += g.block_under_pad(lv, "Clinic", sim_b, (26, roof_b, 26))
+    pad_b, sim_b = pad_at(lv, "ClinicPad", t_pad, s2, on=roof_b)
+    boxes += block_under_pad(lv, "Clinic", sim_b, (26, roof_b, 26))
     finish = landing_view(lv, sim_b)
     # The briefing at the depot shows the second stage's rings and the
     # clinic pad together.
     stage2["children"].append(pad_b)
     lv.children.append(cutscene_task("Stage2", "Parcel aboard! Thread the last gaps and land "
                                      "through the ring on the clinic roof.", lv.path() + "/Rings2"))
-    lv.components = [g.comp("PickableCounter", FinishTarget=finish, Pickables=rings1 + rings2)]
+    lv.components = [comp("PickableCounter", FinishTarget=finish, Pickables=rings1 + rings2)]
     lv.solid += boxes
     win_by_pads(lv, [sim_a, sim_b], boxes, s)
     picks = landing_ring(lv, rb1 + rb2)
@@ -375,11 +369,11 @@ def level15(n=15):
 
 
 def level16(n=16):
-    lv = g.Level(n, "Water run",
+    lv = Level(n, "Water run",
                  "Dip the water tank in the reservoir, then carry it to the fire marker over the "
                  "burning timber yard.")
-    g.start_pad(lv)
-    first = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 5),
+    start_pad(lv)
+    first = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 9.5), ("throttle", 1), ("wait", 5),
              ("left", 1.08), ("wait", 6), ("right", 1.08), ("wait", 8)]
     lv.plan = first
     f = lv.fly()
@@ -388,14 +382,14 @@ def level16(n=16):
     # The reservoir: the pad's column stands in the pond, the deck left out;
     # the helicopter is set down low over the water with the bucket dipped.
     t_pond = 24.0
-    pond = g.on_ground(f.zone_center(s + t_pond))
+    pond = on_ground(f.zone_center(s + t_pond))
     dip = (pond[0], 3.6, pond[2])
-    pad_a, sim_a = g.pad_at(lv, "Reservoir", t_pond, s, complete=False, next_task=lv.path() + "/Refill",
+    pad_a, sim_a = pad_at(lv, "Reservoir", t_pond, s, complete=False, next_task=lv.path() + "/Refill",
                             active=False, park=dip)
     pad_a["overrides"]["Deck"] = {"active": False}
-    lv.children += [pad_a, g.node("Pond", position=pond, children=[
-        g.part("Water", "cylinder", (0, 0.03, 0), (46, 0.06, 46), [0.15, 0.4, 0.75, 1]),
-        g.part("Bank", "cylinder", (0, 0.01, 0), (52, 0.02, 52), [0.55, 0.5, 0.38, 1])])]
+    lv.children += [pad_a, node("Pond", position=pond, children=[
+        part("Water", "cylinder", (0, 0.03, 0), (46, 0.06, 46), [0.15, 0.4, 0.75, 1]),
+        part("Bank", "cylinder", (0, 0.01, 0), (52, 0.02, 52), [0.55, 0.5, 0.38, 1])])]
     f = lv.fly(pads=[sim_a])
     contact = f.contacts[0][0] if f.contacts else 0.0
     ready = contact + 2.0 + 8.0
@@ -410,15 +404,15 @@ def level16(n=16):
     # column is on the route and sets the helicopter down over the flames.
     t_fire = 26.0
     _, p, h = f.at(s2 + t_fire)
-    shed = g.add(g.on_ground(p), g.rot_y(h, (28, 0, 6)))
+    shed = add(on_ground(p), rot_y(h, (28, 0, 6)))
     size = (24, 10, 18)
     roof = (shed[0], size[1], shed[2])
-    pad_b, sim_b = g.pad_at(lv, "FireZone", t_fire, s2, active=False, park=(roof[0], roof[1] + 9.0, roof[2]))
+    pad_b, sim_b = pad_at(lv, "FireZone", t_fire, s2, active=False, park=(roof[0], roof[1] + 9.0, roof[2]))
     pad_b["overrides"]["Deck"] = {"active": False}
-    boxes = g.building_boxes("block", shed, h, size)
+    boxes = building_boxes("block", shed, h, size)
     lv.children += [
-        g.inst("block", name="TimberShed", position=shed, rotation=(0, h, 0), scale=size),
-        g.inst("fire", name="Fire", position=g.add(roof, (0, 0.2, 0))),
+        inst("block", name="TimberShed", position=shed, rotation=(0, h, 0), scale=size),
+        inst("fire", name="Fire", position=add(roof, (0, 0.2, 0))),
         pad_b,
         cutscene_task("Refill", "Tank full! The timber yard is burning: carry the water to the "
                                     "fire marker.", lv.path() + "/FireZone"),
@@ -444,12 +438,12 @@ def level16(n=16):
 
 
 def level14(n=14):
-    lv = g.Level(n, "Hill climb",
+    lv = Level(n, "Hill climb",
                  "Follow the arrow over and between the hills through every checkpoint, then land "
                  "on the pad on the hilltop.", heading=45.0)
     lv.domes, lv.cylinders = [], []
-    g.start_pad(lv)
-    lv.plan = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
                ("up", 1.5), ("wait", 3), ("right", 0.81), ("down", 1.0), ("wait", 2), ("left", 1.62),
                ("up", 1.2), ("wait", 3), ("right", 0.81), ("wait", 1), ("down", 0.8), ("wait", 2),
                ("up", 2.0), ("wait", 1.5), ("right", 1.62), ("down", 1.4), ("wait", 2.5), ("up", 1.6),
@@ -485,7 +479,7 @@ def level14(n=14):
     lv.components = [
         opening(lv, "Climb over the hills: follow the arrow through every checkpoint to the hilltop.",
                 ARROW),
-        g.comp("CheckpointController", CheckpointsList=cps, Arrow=ARROW),
+        comp("CheckpointController", CheckpointsList=cps, Arrow=ARROW),
     ]
     lv.solid += boxes
     win_by_pads(lv, [sim], boxes, s)
@@ -510,9 +504,9 @@ LANDING_GATE = 0.6  # the landing ring this long before the route meets the pad'
 def landing_view(lv, sim, back=(18, 12, -26)):
     """Where the camera goes when the last ring is counted: beside the pad,
     looking at it (the pad has set the helicopter down by then)."""
-    c = g.on_ground(sim["center"], sim["park"][1])
-    p = g.add(c, g.rot_y(sim["yaw"], back))
-    lv.children.append(g.node("FinishPoint", position=p, rotation=g.look_euler(p, c), active=False))
+    c = on_ground(sim["center"], sim["park"][1])
+    p = add(c, rot_y(sim["yaw"], back))
+    lv.children.append(node("FinishPoint", position=p, rotation=look_euler(p, c), active=False))
     return lv.path() + "/FinishPoint"
 
 
@@ -520,7 +514,7 @@ def landing_ring(lv, boxes):
     """The last ring is the landing gate: it hangs on the route just before
     the pad's column, so the pad takes the helicopter a moment after the
     ring is counted and completes the level first."""
-    picks = g.ring_contacts(lv, boxes)
+    picks = ring_contacts(lv, boxes)
     contact = lv.flight.contacts[-1][0] if lv.flight.contacts else None
     if picks and contact is not None:
         lv.check(picks[-1] <= contact, "the landing ring comes before the pad")
@@ -529,11 +523,11 @@ def landing_ring(lv, boxes):
 
 
 def level19(n=19):
-    lv = g.Level(n, "High and low",
+    lv = Level(n, "High and low",
                  "A long course: climb and dive through every ring, thread the gaps, pass under the "
                  "bridges and land through the last ring.", heading=30.0)
-    g.start_pad(lv)
-    lv.plan = [g.CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
+    start_pad(lv)
+    lv.plan = [CLOSE_BRIEFING, ("wait", 0.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 4),
                ("up", 1.5), ("wait", 1.5), ("down", 1.5), ("wait", 1.5), ("right", 1.62), ("wait", 1),
                ("up", 2.0), ("wait", 1.5), ("left", 1.62), ("down", 1.3), ("wait", 2), ("left", 0.81),
                ("wait", 1), ("up", 1.0), ("wait", 2), ("right", 0.81), ("down", 1.2), ("wait", 2.5),
@@ -560,11 +554,11 @@ def level19(n=19):
     boxes += bridge(lv, "Under3", 59.8, s, 13.0, clearance=7.5)
     boxes += gap(lv, "Gap6", 62.75, s, 10.0, size=(14, 46, 16))
     boxes += gap(lv, "Gap7", 68.0, s, 9.0, size=(14, 40, 16))
-    rings, rboxes = g.ring_items(lv, times, s)
-    pad, sim = g.pad_at(lv, "LandingPad", t_pad, s)
+    rings, rboxes = ring_items(lv, times, s)
+    pad, sim = pad_at(lv, "LandingPad", t_pad, s)
     lv.children.append(pad)
     finish = landing_view(lv, sim)
-    lv.components = [g.comp("PickableCounter", FinishTarget=finish, Pickables=rings)]
+    lv.components = [comp("PickableCounter", FinishTarget=finish, Pickables=rings)]
     lv.solid += boxes
     win_by_pads(lv, [sim], boxes, s)
     picks = landing_ring(lv, rboxes)
@@ -579,12 +573,12 @@ def level19(n=19):
 
 
 def level20(n=20):
-    lv = g.Level(n, "Final run",
+    lv = Level(n, "Final run",
                  "The last run: follow the arrow over the hills to the table hill, then dive into "
                  "the city, thread every ring and land through the last one.", heading=-90.0)
     lv.domes, lv.cylinders = [], []
-    g.start_pad(lv)
-    first = [g.CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
+    start_pad(lv)
+    first = [CLOSE_BRIEFING, ("wait", 9.5), ("start",), ("wait", 7.5), ("throttle", 1), ("wait", 3),
              ("up", 1.5), ("wait", 2), ("right", 0.81), ("down", 1.2), ("wait", 1.5), ("left", 0.81),
              ("up", 1.6), ("wait", 1.5), ("right", 1.62), ("wait", 1), ("down", 1.0), ("wait", 2),
              ("up", 2.2), ("wait", 1.5), ("right", 1.62), ("down", 1.0), ("wait", 1.5), ("up", 1.0),
@@ -633,7 +627,7 @@ def level20(n=20):
     # Stage two, in the city below.
     t2 = [10.5, 13.5, 15.6, 18.0, 20.5, 23.5, 26.75, 29.0, 32.5, 35.5, 38.5, 41.0, 43.25]
     t_pad = 48.5
-    rings, rboxes = g.ring_items(lv, t2 + [t_pad - LANDING_GATE], s2, name="Rings")
+    rings, rboxes = ring_items(lv, t2 + [t_pad - LANDING_GATE], s2, name="Rings")
     stage2 = lv.children[-1]
     stage2["active"] = False
     boxes += gap(lv, "Gap1", 10.5, s2, 11.0, size=(14, 40, 16))
@@ -647,15 +641,15 @@ def level20(n=20):
     boxes += tower(lv, "Roof3", 35.5, s2, 0, size=(20, 17, 20))
     boxes += gap(lv, "Gap5", 38.5, s2, 10.0, size=(14, 46, 16))
     boxes += gap(lv, "Gap6", 41.0, s2, 10.0, size=(14, 38, 16))
-    pad_b, sim_b = g.pad_at(lv, "FinalPad", t_pad, s2)
+    pad_b, sim_b = pad_at(lv, "FinalPad", t_pad, s2)
     stage2["children"].append(pad_b)
     finish = landing_view(lv, sim_b)
     lv.children.append(cutscene_task("Stage2", "Now down into the city: thread every ring and land "
                                      "through the last one.", lv.path() + "/Rings"))
     lv.components = [
         opening(lv, "The final run! Follow the arrow over the hills to the table hill.", ARROW),
-        g.comp("CheckpointController", CheckpointsList=cps, Arrow=ARROW),
-        g.comp("PickableCounter", FinishTarget=finish, Pickables=rings),
+        comp("CheckpointController", CheckpointsList=cps, Arrow=ARROW),
+        comp("PickableCounter", FinishTarget=finish, Pickables=rings),
     ]
     lv.solid += boxes
     win_by_pads(lv, [sim_a, sim_b], boxes, s)
@@ -678,231 +672,3 @@ def level20(n=20):
 
 
 LATE = {13: level13, 14: level14, 15: level15, 16: level16, 19: level19, 20: level20}
-
-
-# ---------------------------------------------------------------------------
-# The levels' scenarios (tests/scenarios/late/levelNN.script): each plays its
-# level's reference flight with checks put in at moments of the flight.
-#
-#     python3 tools/levels_late.py     rewrite them from the levels here
-
-SCENARIO_DIR = os.path.join(g.ROOT, "tests", "scenarios", "late")
-
-
-def scenario_text(lv, header, checks, tail):
-    """The header lines, the level's reference flight as frames (a wait
-    that spans a check is split there), each check's lines at its game
-    time [(time, [lines])], then the tail lines once the level is done."""
-    out = list(header)
-    frame = g.FIRST_FRAME
-    checks = sorted(checks, key=lambda c: c[0])
-    ci = 0
-
-    def flush_upto(f_end):
-        nonlocal frame, ci
-        while ci < len(checks) and int(round(checks[ci][0] * g.FPS)) <= f_end:
-            at = max(int(round(checks[ci][0] * g.FPS)), frame)
-            if at > frame:
-                out.append("frames %d" % (at - frame))
-                frame = at
-            out.extend(checks[ci][1])
-            ci += 1
-        if f_end > frame:
-            out.append("frames %d" % (f_end - frame))
-            frame = f_end
-
-    for cmd, *args in lv.plan:
-        if cmd == "wait":
-            flush_upto(frame + g.frames_of(args[0]))
-            continue
-        # every other command as the generator writes it
-        _, lines = g.fly([(cmd, *args)], g.HELIS[0], lv.spawn, lv.heading)
-        if cmd in ("left", "right", "up", "down"):
-            out.append(lines[0])
-            n = g.frames_of(args[0])
-            out.append("frames %d" % n)
-            frame += n
-            out.append(lines[-1])
-        else:
-            out.extend(lines)
-    end = int(round(lv.win_time * g.FPS)) + 6
-    flush_upto(max(end, frame))
-    out.extend(tail)
-    return "\n".join(out) + "\n"
-
-
-def scenario_header(lv, about):
-    return ["# args: --scene GamePlay"] + ["# " + a for a in about] + [
-        "set level %d" % lv.n, "set levelUnlock %d" % lv.n, "set tutorial 1", "load GamePlay", "frames 2"]
-
-
-def scenario_end():
-    return ["expect field GameManager.isCompleted == true", "expect active Canvas/pnLevelComplete true",
-            "expect field TolvikHelicopter.isDestroyed == false", "expect no log \"Game Over Fun\"",
-            "expect field FuelController.TotalFuel > 15"]
-
-
-def expect_parked(lv, p):
-    w = lv.world(p)
-    return "expect near HeliManager/Helicopters/Sparrow %g %g %g 0.01" % tuple(round(x, 3) for x in w)
-
-
-def write_scenario(n, text):
-    with open(os.path.join(SCENARIO_DIR, "level%02d.script" % n), "w") as f:
-        f.write(text)
-
-
-ROOT_OF = "LevelManager/Level%d/"
-CAGE = "HeliManager/Helicopters/Sparrow/Cage"
-COUNT = "Canvas/pnGamePlay/HUD/Counter/"
-
-
-def scenario13(lv):
-    f = lv.flight
-    b = ROOT_OF % 13
-    c1, c2 = [c[0] for c in f.contacts]
-    s, s2 = f.starts
-    checks = [
-        (0, ["expect active %s false" % CAGE, "expect active %sRoofPad false" % b,
-             "expect active %sBoarding false" % b, "expect active HeliCam false"]),
-        (s, ["expect active %sRoofPad true" % b, "expect active HeliCam true"]),
-        (f.reaches[0] + 2.2, ["expect active %s true" % CAGE]),
-        (c1 + 1.5, [expect_parked(lv, lv.pads[0]["park"])]),
-        (c1 + 2.1, ["expect active %sBoarding true" % b, "expect active %sHospitalPad false" % b]),
-        (s2 - 0.2, ["# the three workers ride in the cage now",
-                    "expect active %s/Worker1 true" % CAGE, "expect active %s/Worker2 true" % CAGE,
-                    "expect active %s/Worker3 true" % CAGE, "expect active %sHospitalPad true" % b,
-                    "expect active %sBoarding false" % b,
-                    'expect field RuntimeInstruction.message == "All three are aboard. Fly them to the '
-                    'hospital landing zone."']),
-        (c2 + 1.9, ["expect field GameManager.isCompleted == false"]),
-    ]
-    tail = scenario_end() + [expect_parked(lv, lv.pads[1]["park"]), "expect active %s/Worker3 true" % CAGE]
-    write_scenario(13, scenario_text(lv, scenario_header(lv, [
-        "Level 13: the opening fits the cage; the roof pad's next task is the boarding, the workers",
-        "on the roof run into the cage and ride along; the hospital pad completes the level."]),
-        checks, tail))
-
-
-def scenario14(lv):
-    f = lv.flight
-    b = ROOT_OF % 14
-    cps = lv.notes["checkpoints"]
-    s = f.starts[0]
-    checks = [
-        (s, ["expect active %s true" % ARROW, "expect active %sCheckpoints/CP1 true" % b,
-             "expect active %sCheckpoints/CP2 false" % b, "expect active %sHilltopPad true" % b]),
-        (cps[0] + 0.1, ["expect active %sCheckpoints/CP1 false" % b,
-                        "expect active %sCheckpoints/CP2 true" % b]),
-        (cps[-1] + 0.1, ["expect active %sCheckpoints/CP5 false" % b, "expect active %s false" % ARROW,
-                         "expect field GameManager.isCompleted == false"]),
-    ]
-    tail = scenario_end() + [expect_parked(lv, lv.pads[0]["park"])]
-    write_scenario(14, scenario_text(lv, scenario_header(lv, [
-        "Level 14: the arrow leads over and between the hills through five checkpoints, one shown",
-        "at a time; the pad on the table hill completes the level."]), checks, tail))
-
-
-def scenario15(lv):
-    f = lv.flight
-    b = ROOT_OF % 15
-    c1, c2 = [c[0] for c in f.contacts]
-    checks = [
-        (0.1, ["expect text %sToWin 7" % COUNT, "expect active %sRings2 false" % b]),
-        (c1 + 1.5, [expect_parked(lv, lv.pads[0]["park"]), "expect text %sPicked 3" % COUNT]),
-        (f.starts[1] - 0.2, ["expect active %sRings2 true" % b, "expect active %sRings2/Ring4 false" % b,
-                             "expect active %sRings2/ClinicPad true" % b]),
-        (c2 + 1.9, ["expect field GameManager.isCompleted == false"]),
-    ]
-    tail = scenario_end() + [expect_parked(lv, lv.pads[1]["park"]), "expect text %sPicked 7" % COUNT]
-    write_scenario(15, scenario_text(lv, scenario_header(lv, [
-        "Level 15: three rings in tower gaps to the depot roof; its briefing shows the second",
-        "stage, three more gaps and the landing ring on the clinic roof, whose pad completes the",
-        "level 2 s after the contact (before the rings' own 5 s finish)."]), checks, tail))
-
-
-def scenario16(lv):
-    f = lv.flight
-    b = ROOT_OF % 16
-    c1, c2 = [c[0] for c in f.contacts]
-    checks = [
-        (0.1, ["expect active HeliManager/Helicopters/Sparrow/WaterTank false",
-               "expect active %sReservoir false" % b]),
-        (f.starts[0], ["expect active %sReservoir true" % b, "expect active %sFireZone false" % b]),
-        (f.reaches[0] + 2.2, ["expect active HeliManager/Helicopters/Sparrow/WaterTank true"]),
-        (c1 + 1.5, [expect_parked(lv, lv.pads[0]["park"])]),
-        (f.starts[1] - 0.2, ["expect active %sFireZone true" % b, "expect active %sRefill false" % b,
-                             "expect field GameManager.isCompleted == false"]),
-    ]
-    tail = scenario_end() + [expect_parked(lv, lv.pads[1]["park"]),
-                       "expect active HeliManager/Helicopters/Sparrow/WaterTank true",
-                       "expect active %sFire true" % b]
-    write_scenario(16, scenario_text(lv, scenario_header(lv, [
-        "Level 16: the opening fits the water tank; the reservoir sets the helicopter down with the",
-        "bucket in the pond and briefs the way to the fire marker, which completes the level."]),
-        checks, tail))
-
-
-def scenario19(lv):
-    f = lv.flight
-    c = f.contacts[0][0]
-    picks = lv.notes["picks"]
-    k = len(picks)
-    checks = [
-        (0.1, ["expect text %sToWin %d" % (COUNT, k)]),
-        (picks[-2] + 0.6, ["expect text %sPicked %d" % (COUNT, k - 1),
-                           "expect active %sRings/Ring%d true" % (ROOT_OF % 19, k)]),
-        (c + 1.9, ["expect field GameManager.isCompleted == false"]),
-    ]
-    tail = scenario_end() + [expect_parked(lv, lv.pads[0]["park"]), "expect text %sPicked %d" % (COUNT, k)]
-    write_scenario(19, scenario_text(lv, scenario_header(lv, [
-        "Level 19: %d rings high and low, through tower gaps, over a roof and under three bridges;" % k,
-        "the last is the landing gate, and the pad behind it completes the level 2 s after the",
-        "contact."]), checks, tail))
-
-
-def scenario20(lv):
-    f = lv.flight
-    b = ROOT_OF % 20
-    c1, c2 = [c[0] for c in f.contacts]
-    cps = lv.notes["checkpoints"]
-    checks = [
-        (0.1, ["expect text %sToWin 14" % COUNT, "expect active %sRings false" % b]),
-        (f.starts[0], ["expect active %s true" % ARROW, "expect active %sCheckpoints/CP1 true" % b,
-                       "expect active %sTablePad true" % b]),
-        (cps[-1] + 0.1, ["expect active %s false" % ARROW]),
-        (c1 + 1.5, [expect_parked(lv, lv.pads[0]["park"])]),
-        (f.starts[1] - 0.2, ["expect active %sRings true" % b, "expect active %sRings/FinalPad true" % b,
-                             "expect text %sPicked 0" % COUNT]),
-        (c2 + 1.9, ["expect field GameManager.isCompleted == false"]),
-    ]
-    tail = scenario_end() + [expect_parked(lv, lv.pads[1]["park"]), "expect text %sPicked 14" % COUNT,
-                       "expect field FuelController.TotalFuel < 25"]
-    write_scenario(20, scenario_text(lv, scenario_header(lv, [
-        "Level 20, the finale: four checkpoints over the hills to the table hill, whose briefing",
-        "opens the city stage (fourteen rings through gaps, over roofs, under bridges), ending on",
-        "the landing pad with less than a quarter of the tank left."]), checks, tail))
-
-
-SCENARIOS = {13: scenario13, 14: scenario14, 15: scenario15, 16: scenario16, 19: scenario19,
-             20: scenario20}
-
-
-def write_scenarios():
-    """Builds each level and writes its scenario; a level that does not fly
-    (a failed check) writes nothing and says why."""
-    levels = {n: LATE[n](n) for n in SCENARIOS}
-    failed = [msg for lv in levels.values() for ok, msg in lv.checks if not ok]
-    if failed:
-        print("\n".join("FAILED: " + msg for msg in failed))
-        print("no scenario written: a level does not fly")
-        return 1
-    os.makedirs(SCENARIO_DIR, exist_ok=True)
-    for n, write in SCENARIOS.items():
-        write(levels[n])
-    print("wrote %d scenarios in %s" % (len(SCENARIOS), os.path.relpath(SCENARIO_DIR, g.ROOT)))
-    return 0
-
-
-if __name__ == "__main__":
-    raise SystemExit(write_scenarios())

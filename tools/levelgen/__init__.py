@@ -1,0 +1,1 @@
+"""The level generator: GamePlay, its templates, the campaign's replays."""

@@ -1,0 +1,1 @@
+"""The campaign's levels, a module per group (see levelgen.campaign)."""
