@@ -19,6 +19,12 @@ and the later levels' scenarios, from the levels in tools/levelgen.
                                       completion time
     tools/gen_gameplay.py --replays [N]  write only tests/campaign/levelNN.script
                                       for levels 1..N (default all)
+    tools/gen_gameplay.py --game-check [--driver PATH]  fly every level's
+                                      reference flight in the game (the
+                                      headless driver, default
+                                      build/release/updraft) on the scene in
+                                      the tree and hold its path against the
+                                      route the level was laid out on
 
 What it writes: assets/scenes/GamePlay.json, assets/templates/<ours>.json,
 tests/campaign/levelNN.script and tests/scenarios/late/levelNN.script.
@@ -36,6 +42,7 @@ from levelgen.campaign import build, report  # noqa: E402
 from levelgen.common import FPS, HELIS, ROOT, dump  # noqa: E402
 from levelgen.course import FIRST_FRAME  # noqa: E402
 from levelgen.flight import fly  # noqa: E402
+from levelgen.gameflight import DriverError, check_levels, find_driver  # noqa: E402
 from levelgen.helis import _true_turns, every_helicopter, plan_for  # noqa: E402
 from levelgen.registry import LEVEL_COUNT, RegistryError  # noqa: E402
 from levelgen.replays import write_replays  # noqa: E402
@@ -94,6 +101,9 @@ def run(argv):
             print(k, v)
         print("complete", round(lv.win_time, 4))
         return 0
+    if "--game-check" in argv:
+        driver = find_driver(option(argv, "--driver"))
+        return 0 if check_levels(levels, driver) else 1
     if "--helis" in argv:
         return 0 if every_helicopter(levels) else 1
     if "--flight" in argv:
@@ -125,7 +135,7 @@ def run(argv):
 def main(argv):
     try:
         return run(argv)
-    except (UsageError, RegistryError) as e:
+    except (UsageError, RegistryError, DriverError) as e:
         print("gen_gameplay: %s" % e, file=sys.stderr)
         return 2
 
