@@ -40,9 +40,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from levelgen.campaign import build, report  # noqa: E402
 from levelgen.common import FPS, HELIS, ROOT, dump  # noqa: E402
-from levelgen.course import FIRST_FRAME  # noqa: E402
-from levelgen.flight import fly  # noqa: E402
-from levelgen.gameflight import DriverError, check_levels, find_driver  # noqa: E402
+from levelgen.flight import script_lines  # noqa: E402
+from levelgen.gameflight import DriverError, check_levels, use_driver  # noqa: E402
 from levelgen.helis import _true_turns, every_helicopter, plan_for  # noqa: E402
 from levelgen.registry import LEVEL_COUNT, RegistryError  # noqa: E402
 from levelgen.replays import write_replays  # noqa: E402
@@ -86,6 +85,7 @@ def write_scene(scene, out):
 
 def run(argv):
     out = option(argv, "--out", ROOT)
+    use_driver(option(argv, "--driver"))
     scene, levels = build()
     if "--replays" in argv:
         i = argv.index("--replays")
@@ -102,8 +102,7 @@ def run(argv):
         print("complete", round(lv.win_time, 4))
         return 0
     if "--game-check" in argv:
-        driver = find_driver(option(argv, "--driver"))
-        return 0 if check_levels(levels, driver) else 1
+        return 0 if check_levels(levels) else 1
     if "--helis" in argv:
         return 0 if every_helicopter(levels) else 1
     if "--flight" in argv:
@@ -114,7 +113,7 @@ def run(argv):
                 raise UsageError("no helicopter %r (0..%d)" % (i, len(HELIS) - 1))
             heli = HELIS[int(i)]
             plan = _true_turns(plan_for(lv, heli), heli, lv)
-            print("\n".join(fly(plan, heli, lv.spawn, lv.heading, FIRST_FRAME, lv.pads)[1]))
+            print("\n".join(script_lines(plan)))
         else:
             print("\n".join(lv.lines))
         return 0

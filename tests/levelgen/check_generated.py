@@ -2,8 +2,9 @@
 """Regenerates the GamePlay scene, the templates, the campaign's replays and
 the later levels' scenarios into a scratch folder and fails on any
 difference from the files in the tree, showing the first differing lines.
+The generator flies the levels with the game's headless driver DRIVER.
 
-    check_generated.py SCRATCH_DIR
+    check_generated.py SCRATCH_DIR [DRIVER]
 """
 
 import difflib
@@ -61,13 +62,15 @@ def compare(scratch):
 
 
 def main(argv):
-    if len(argv) != 1:
+    if len(argv) not in (1, 2):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     scratch = argv[0]
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     gen = [sys.executable, os.path.join(ROOT, "tools", "gen_gameplay.py"), "--out", scratch]
+    if len(argv) == 2:
+        gen += ["--driver", argv[1]]
     run = subprocess.run(gen, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if run.returncode != 0:
         print(run.stdout)

@@ -8,7 +8,8 @@ from levelgen.common import HELIS
 from levelgen.course import Level, fuel_ticks
 from levelgen.hud import canvas
 from levelgen.registry import LEVEL_COUNT, LEVELS, RegistryError, check_slots
-from levelgen.world import diagnostics, dress_blocks, heli_cam, managers, world
+from levelgen.rig import heli_cam, managers
+from levelgen.world import diagnostics, dress_blocks, world
 
 
 def builder_of(n):
@@ -30,8 +31,8 @@ def builder_of(n):
     return builder
 
 
-def build_level(n):
-    lv = builder_of(n)(n)
+def build_level(n, builder):
+    lv = builder(n)
     if not isinstance(lv, Level) or lv.n != n:
         raise RegistryError("the builder of level %d returned %r, not Level(%d, ...)" % (n, lv, n))
     return lv
@@ -40,7 +41,9 @@ def build_level(n):
 def build():
     """The scene and its levels, in slot order."""
     check_slots()
-    levels = [build_level(n) for n in range(1, LEVEL_COUNT + 1)]
+    # Every builder is found before the first level flies.
+    builders = [builder_of(n) for n in range(1, LEVEL_COUNT + 1)]
+    levels = [build_level(n, b) for n, b in enumerate(builders, 1)]
     objects = [canvas([lv.mission for lv in levels])]
     objects += managers(levels)
     objects += [heli_cam(), world(levels), diagnostics()]

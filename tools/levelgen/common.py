@@ -12,6 +12,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 FPS = 60
 STEP = 0.02
+# Every level's scenario begins: set the store, `load GamePlay`, `frames 2`
+# (the reload happens at the end of the first frame, the new scene's start
+# steps run in the second), so its reference flight begins after frame 2.
+FIRST_FRAME = 2
+PAD_DECK = 0.3  # top of a pad's deck above what it stands on
 
 # ---------------------------------------------------------------------------
 # Helicopters (index = HeliID, shop order)
@@ -23,15 +28,13 @@ HELIS = [
     ("Falcon", 30, 75, 4.0, 0.9, "heli_visual_2"),
     ("Condor", 34, 85, 3.5, 1.0, "heli_visual_3"),
 ]
-START_HEIGHT = 15.0
-CLIMB_SPEED = 5.0
-# Climb and dive: the up/down slider (-1..1) sets a target pitch of
-# MAX_VERTICAL_TILT * value (negative pitch lifts the nose, so pushing it up
-# climbs); the pitch eases toward it by VERTICAL_TILT_SPEED * dt of the gap
-# each physics step, and the helicopter flies along its nose.
+START_HEIGHT = 15.0  # the start climb ends here (the helicopter's startHieght)
+# Climb and dive (the helicopter template's fields): the up/down slider
+# (-1..1) sets a target pitch of MAX_VERTICAL_TILT * value (negative pitch
+# lifts the nose, so pushing it up climbs); the pitch eases toward it by
+# VERTICAL_TILT_SPEED * dt of the gap each physics step.
 MAX_VERTICAL_TILT = -20.0
 VERTICAL_TILT_SPEED = 2.0
-TURN_ON_DELAY = 3.0
 # The crash zone around the body (helicopter space): nose to tail fin, skids
 # to mast; the rotor disc is left out so a blade tip does not end the level.
 ZONE_CENTER = (0.0, 1.25, -1.35)
@@ -246,11 +249,6 @@ def rot_x(p, v):
 def rot_hp(h, p, v):
     """The helicopter's rotation (pitch, heading, no bank) applied to v."""
     return rot_y(h, rot_x(p, v))
-
-
-def lerp(a, b, t):
-    t = min(max(t, 0.0), 1.0)
-    return a + (b - a) * t
 
 
 def add(a, b):

@@ -4,9 +4,11 @@ course out along a level's reference flight (rings, pads, hills, checks).
 
 import math
 
-from levelgen.common import HELIS, PAD_CLEARANCE, add, comp, inst, look_euler, node, rot_y, rv, sub
+from levelgen.common import (
+    HELIS, PAD_CLEARANCE, PAD_DECK, add, comp, inst, look_euler, node, rot_y, rv, sub)
+from levelgen.flight import _dot, first_contact, obb_overlap, upright
+from levelgen.gameflight import fly
 from levelgen.registry import area_of
-from levelgen.flight import _dot, first_contact, fly, obb_overlap, upright
 from levelgen.templates import BUILDINGS, PAD_COLUMN
 
 # ---------------------------------------------------------------------------
@@ -60,14 +62,9 @@ def level_look(n):
 # heading +Z (north), the route runs north of it.
 
 CLOSE_BRIEFING = ("line", "click @MissionUI.btnCloseBriefing")
-# Every level's scenario begins: set the store, `load GamePlay`, `frames 2`
-# (the reload happens at the end of the first frame, the new scene's start
-# steps run in the second), so its reference flight begins after frame 2.
-FIRST_FRAME = 2
 # The guiding arrow on the flight camera; an opening that shows it starts a
 # checkpoint chase.
 ARROW = "HeliCam/GuideArrow"
-PAD_DECK = 0.3  # top of a pad's deck above what it stands on
 SPAWN_Y = PAD_DECK + PAD_CLEARANCE
 
 
@@ -117,8 +114,7 @@ class Level:
         return "LevelManager/Level%d" % self.n
 
     def fly(self, pads=(), events=()):
-        self.flight, self.lines = fly(self.plan, HELIS[0], self.spawn, self.heading, FIRST_FRAME, pads,
-                                      events)
+        self.flight, self.lines = fly(self.plan, HELIS[0], self, pads, events)
         return self.flight
 
     def check(self, ok, message):

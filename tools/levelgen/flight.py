@@ -1,131 +1,29 @@
-"""The reference flights: a plan flown through the frame loop, and the
-crash zone's overlap tests against the course.
+"""A reference flight as the levels use it: the path the game flew, the
+plan's script lines, and the crash zone's overlap tests against the course.
 """
 
 import math
 
-from levelgen.common import (
-    CLIMB_SPEED, FPS, MAX_VERTICAL_TILT, START_HEIGHT, STEP, TURN_ON_DELAY, VERTICAL_TILT_SPEED,
-    ZONE_CENTER, ZONE_SIZE, add, lerp, rot_hp, rot_y, sub)
+from levelgen.common import FPS, ZONE_CENTER, ZONE_SIZE, add, rot_hp, rot_y, sub
 
 # ---------------------------------------------------------------------------
-# The flight model, as the helicopter flies it (one physics step every
-# 0.02 s of game time, run inside 1/60 s frames; inputs reach the game at the
-# start of the frame after the command).
+# A flight as the game flew it (levelgen.gameflight): the pose after every
+# physics step (one every 0.02 s of game time, inside 1/60 s frames), and the
+# moments the level's checks and layout need.
 
 
 class Flight:
-    def __init__(self, heli, pos, heading, start_frame, pads=(), events=()):
-        _, self.speed, self.turn, self.ramp, self.fuel_factor, _ = heli
-        self.pos = tuple(pos)
-        self.heading = heading  # xTargetRot.y
-        self.obj_heading = heading  # the object's rotation (set at the end of a step)
-        self.frame = start_frame  # frames run so far
-        self.throttle = 0.0  # the throttle slider
-        self.updown = 0.0  # the up/down slider, -1..1
-        self.pitch = 0.0  # xTargetRot.x
-        self.obj_pitch = 0.0  # the object's pitch (set at the end of a step)
-        self.ts = 0.0  # ThrottleSpeed, the ramped throttle
-        self.left = self.right = False
-        self.engine_on = False
-        self.is_start = False
-        self.frozen = False  # the level is over or completed
+    def __init__(self):
+        self.path = []  # (time, pos, heading) after each physics step
+        self.pitches = []  # the pitch after each step (as path)
         self.starts = []  # game times of the engine starts
         self.reaches = []  # game times the start climb ended
         self.contacts = []  # (game time, pad) of each pad reached
-        self.scheduled = []  # (due, action) run in the frame's scheduled work
-        self.pads = [dict(p, armed=True) for p in pads]
-        self.events = sorted(events)  # (game time, what, value) from the level
-        self.pending = []
-        self.path = []  # (time, pos, heading) after each physics step
-        self.pitches = []  # the object's pitch after each step (as path)
 
-    def steps_until(self, frame):
-        return int(math.floor((frame / FPS + 1e-6) / STEP + 1e-9))
-
-    def run_frames(self, n):
-        for _ in range(n):
-            self.frame += 1
-            t = self.frame / FPS
-            for what, value in self.pending:
-                if what == "start":
-                    self.starts.append(t)
-                    self.scheduled.append((t + TURN_ON_DELAY, ("turn_on", None)))
-                elif what == "throttle":
-                    self.throttle = value
-                elif what == "updown":
-                    self.updown = value
-                elif what == "left":
-                    self.left = value
-                elif what == "right":
-                    self.right = value
-            self.pending = []
-            first = self.steps_until(self.frame - 1) + 1
-            last = self.steps_until(self.frame)
-            for k in range(first, last + 1):
-                self.physics(k * STEP)
-            while self.events and t >= self.events[0][0] - 1e-6:
-                _, what, value = self.events.pop(0)
-                self.scheduled.append((t, (what, value)))
-            due = [s for s in self.scheduled if t >= s[0] - 1e-6]
-            self.scheduled = [s for s in self.scheduled if t < s[0] - 1e-6]
-            for _, (what, value) in sorted(due, key=lambda s: s[0]):
-                if what == "turn_on":
-                    self.engine_on = True
-                elif what == "park":
-                    # The park point's rotation: level, the pad's heading
-                    # (xTargetRot keeps its values).
-                    self.pos, self.obj_heading = value
-                    self.obj_pitch = 0.0
-                elif what == "throttle":
-                    self.throttle = value
-                elif what == "freeze":
-                    self.frozen = True
-                elif what == "hold":
-                    self.is_start = False
-
-    def physics(self, t):
-        dt = STEP
-        if self.engine_on:
-            if self.pos[1] < START_HEIGHT:
-                self.pos = add(self.pos, (0, CLIMB_SPEED * dt, 0))
-            else:
-                self.is_start = True
-                self.engine_on = False
-                self.reaches.append(t)
-        if self.is_start and not self.frozen:
-            if self.left:
-                self.heading -= self.turn * dt
-            elif self.right:
-                self.heading += self.turn * dt
-            v = self.throttle
-            if v > self.ts:
-                self.ts = min(self.ts + dt / self.ramp, v)
-            elif self.ts > 0:
-                self.ts -= dt / self.ramp
-            # Move: along the nose as the last step left it.
-            self.pos = add(self.pos, rot_hp(self.obj_heading, self.obj_pitch,
-                                            (0, 0, self.speed * self.ts * dt)))
-            # UpDown: the pitch eases toward the slider's, then the object
-            # takes xTargetRot.
-            u = self.updown
-            target = MAX_VERTICAL_TILT * u if u != 0 else 0.0
-            self.pitch = lerp(self.pitch, target, VERTICAL_TILT_SPEED * dt)
-            self.obj_heading = self.heading
-            self.obj_pitch = self.pitch
-        self.path.append((t, self.pos, self.obj_heading))
-        self.pitches.append(self.obj_pitch)
-        if self.frozen:
-            return
-        zone = zone_obb(self.pos, self.obj_heading, self.obj_pitch)
-        for pad in self.pads:
-            if pad["armed"] and obb_overlap(zone, upright(pad["center"], pad["half"], pad["yaw"])):
-                # The pad holds the helicopter and sets it down 1 s later.
-                pad["armed"] = False
-                self.is_start = False
-                self.throttle = 0.0
-                self.contacts.append((t, pad))
-                self.scheduled.append((t + 1.0, ("park", (pad["park"], pad["park_heading"]))))
+    @property
+    def heading(self):
+        """The heading at the end of the flight."""
+        return self.path[-1][2]
 
     def index_at(self, t):
         """Index of the last physics step at or before game time t."""
@@ -169,10 +67,9 @@ def frames_of(seconds):
     return max(0, int(math.ceil(seconds * FPS - 1e-6)))
 
 
-def fly(plan, heli, pos, heading, start_frame=1, pads=(), events=()):
-    """Flies a plan: a list of (command, value) as the scenario plays them.
-    Returns the flight and the script lines."""
-    f = Flight(heli, pos, heading, start_frame, pads, events)
+def script_lines(plan):
+    """A plan as script lines: a list of (command, value...) as the scenario
+    plays them (see levelgen.course)."""
     lines = []
     for cmd, *args in plan:
         if cmd in ("up", "down"):
@@ -180,36 +77,24 @@ def fly(plan, heli, pos, heading, start_frame=1, pads=(), events=()):
             # (default full) of its travel; letting go springs it back to 0
             v = float(args[1]) if len(args) > 1 else 1.0
             v = v if cmd == "up" else -v
-            f.pending.append(("updown", v))
-            lines.append("drag @UIController.UpDownSlider %s" % fmt(v))
-            f.run_frames(frames_of(args[0]))
-            lines.append("wait %s" % fmt(args[0]))
-            f.pending.append(("updown", 0.0))
-            lines.append("release @UIController.UpDownSlider")
-            continue
-        if cmd == "wait":
-            f.run_frames(frames_of(args[0]))
+            lines += ["drag @UIController.UpDownSlider %s" % fmt(v), "wait %s" % fmt(args[0]),
+                      "release @UIController.UpDownSlider"]
+        elif cmd == "wait":
             lines.append("wait %s" % fmt(args[0]))
         elif cmd == "start":
-            f.pending.append(("start", None))
             lines.append(args[0] if args else "click @HeliManager.StartEngine")
         elif cmd == "throttle":
-            f.pending.append(("throttle", float(args[0])))
             lines.append("slide @UIController.Throttle %s" % fmt(args[0]))
         elif cmd in ("left", "right"):
             # hold the turn button for args[0] seconds
             op = "Rotate_Left" if cmd == "left" else "Rotate_Right"
-            f.pending.append((cmd, True))
-            lines.append("press @HeliInputController.%s" % op)
-            f.run_frames(frames_of(args[0]))
-            lines.append("wait %s" % fmt(args[0]))
-            f.pending.append((cmd, False))
-            lines.append("release @HeliInputController.%s" % op)
+            lines += ["press @HeliInputController.%s" % op, "wait %s" % fmt(args[0]),
+                      "release @HeliInputController.%s" % op]
         elif cmd == "line":
             lines.append(args[0])
         else:
             raise SystemExit("unknown plan command %r" % cmd)
-    return f, lines
+    return lines
 
 
 def fmt(x):

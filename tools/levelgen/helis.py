@@ -3,9 +3,10 @@
 
 import math
 
-from levelgen.common import FPS, HELIS, STEP
-from levelgen.course import FIRST_FRAME, crash_check, fuel_ticks
-from levelgen.flight import first_contact, fly, frames_of
+from levelgen.common import FIRST_FRAME, FPS, HELIS, STEP
+from levelgen.course import crash_check, fuel_ticks
+from levelgen.flight import first_contact, frames_of
+from levelgen.gameflight import fly
 
 # flown with each turn held shorter and each input where the Sparrow gave it
 # along the course.
@@ -79,7 +80,7 @@ def plan_for(lv, heli):
 
 
 def _heading_after(plan, heli, lv):
-    f, _ = fly(plan, heli, lv.spawn, lv.heading, FIRST_FRAME, lv.pads)
+    f, _ = fly(plan, heli, lv, lv.pads)
     return f.heading
 
 
@@ -119,7 +120,7 @@ def win_with(lv, heli):
     """Flies the level's course with another helicopter; returns the time of
     its completion, or None when a ring or pad is missed."""
     plan = _true_turns(plan_for(lv, heli), heli, lv)
-    f, _ = fly(plan, heli, lv.spawn, lv.heading, FIRST_FRAME, lv.pads)
+    f, _ = fly(plan, heli, lv, lv.pads)
     if lv.solid and crash_check(type("Probe", (), {"flight": f})(), lv.solid, 0.0) is not None:
         return None, f
     if lv.pads:

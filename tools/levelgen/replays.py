@@ -4,9 +4,10 @@
 import math
 import os
 
-from levelgen.common import FPS, HELIS, ROOT, r
-from levelgen.course import FIRST_FRAME, fuel_ticks
-from levelgen.flight import fly, frames_of
+from levelgen.common import FIRST_FRAME, FPS, HELIS, ROOT, r
+from levelgen.course import fuel_ticks
+from levelgen.flight import frames_of
+from levelgen.gameflight import fly
 from levelgen.helis import _true_turns, plan_for, win_with
 from levelgen.registry import LEVEL_COUNT
 
@@ -95,7 +96,7 @@ def replay(lv, coins_before):
               "expect active HeliManager/Helicopters/%s true" % name]
     if heli:
         plan = _true_turns(plan_for(lv, HELIS[heli]), HELIS[heli], lv)
-        flight, flown = fly(plan, HELIS[heli], lv.spawn, lv.heading, FIRST_FRAME, lv.pads)
+        flight, flown = fly(plan, HELIS[heli], lv, lv.pads)
         win_time, _ = win_with(lv, HELIS[heli])
         if win_time is None:
             raise SystemExit("level %d: the %s misses its course" % (n, name))

@@ -3,9 +3,9 @@
 
 import os
 
-from levelgen.common import FPS, HELIS, ROOT
-from levelgen.course import ARROW, FIRST_FRAME
-from levelgen.flight import fly, frames_of
+from levelgen.common import FIRST_FRAME, FPS, ROOT
+from levelgen.course import ARROW
+from levelgen.flight import frames_of, script_lines
 
 # ---------------------------------------------------------------------------
 # The levels' scenarios (tests/scenarios/late/levelNN.script): each plays its
@@ -41,7 +41,7 @@ def scenario_text(lv, header, checks, tail):
             flush_upto(frame + frames_of(args[0]))
             continue
         # every other command as the generator writes it
-        _, lines = fly([(cmd, *args)], HELIS[0], lv.spawn, lv.heading)
+        lines = script_lines([(cmd, *args)])
         if cmd in ("left", "right", "up", "down"):
             out.append(lines[0])
             n = frames_of(args[0])

@@ -2,8 +2,8 @@
 """
 
 from levelgen.common import (
-    CAGE_DROP, CAM_OFFSET, HELIS, PAD_CLEARANCE, START_CAM_OFFSET, START_HEIGHT, ZONE_CENTER,
-    ZONE_SIZE, comp, image, inst, look_euler, node, part, rect, rv)
+    CAGE_DROP, CAM_OFFSET, HELIS, MAX_VERTICAL_TILT, PAD_CLEARANCE, START_CAM_OFFSET, START_HEIGHT,
+    VERTICAL_TILT_SPEED, ZONE_CENTER, ZONE_SIZE, comp, image, inst, look_euler, node, part, rect, rv)
 
 # ---------------------------------------------------------------------------
 # Templates (assets/templates/<name>.json)
@@ -167,7 +167,8 @@ def t_helicopter():
             comp("TolvikHelicopter",
                  Forward_Speed=HELIS[0][1], Forward_Speed_Factor=HELIS[0][3],
                  RightLeft_RotateSpeed=HELIS[0][2], HeliBody="./HeliBody",
-                 MaxVerticalTilt=-20, MaxHorizontalTilt=20, TiltSpeed=3, VerticalTiltSpeed=2,
+                 MaxVerticalTilt=MAX_VERTICAL_TILT, MaxHorizontalTilt=20, TiltSpeed=3,
+                 VerticalTiltSpeed=VERTICAL_TILT_SPEED,
                  TargetRotation=[0, 0, 0], xTargetRot=[0, 0, 0], startHieght=START_HEIGHT,
                  cage="./Cage", CageDoor="./Cage/Door", waterTank="./WaterTank",
                  waterParticles="./WaterTank/Water", DestructionHeli="heli_wreck",

@@ -4,10 +4,11 @@ run and the checkpoint chase.
 
 from levelgen.common import HELIS, add, comp, inst, node, part, rot_y
 from levelgen.course import (
-    CLOSE_BRIEFING, FIRST_FRAME, Level, block_under_pad, building_boxes, building_under,
+    CLOSE_BRIEFING, Level, block_under_pad, building_boxes, building_under,
     crash_check, cutscene_cam, finish_point, forward_of, on_ground, pad_at, pad_level_win,
     ring_contacts, ring_items, start_pad)
-from levelgen.flight import first_contact, fly
+from levelgen.flight import first_contact
+from levelgen.gameflight import fly
 from levelgen.templates import CHECKPOINT_COLUMN
 
 def level1(n=1):
@@ -81,9 +82,9 @@ def level2(n=2):
     lv.notes["picks"] = picks
     # The scenarios' variants: the first turn missed (into the tower), and a
     # hard right turn after the last ring (into the block by the finish).
-    missed, _ = fly(lv.plan[:6] + [("wait", 8)], HELIS[0], lv.spawn, lv.heading, FIRST_FRAME)
-    late, _ = fly(lv.plan[:-1] + [("wait", 2.8), ("right", 8)], HELIS[0], lv.spawn, lv.heading,
-                  FIRST_FRAME, events=[(picks[-1] + 0.5, "throttle", 0.0)])
+    missed, _ = fly(lv.plan[:6] + [("wait", 8)], HELIS[0], lv)
+    late, _ = fly(lv.plan[:-1] + [("wait", 2.8), ("right", 8)], HELIS[0], lv,
+                  events=[(picks[-1] + 0.5, "throttle", 0.0)])
     for variant, boxes, label in ((missed, building_boxes("tower_a", tower), "missed turn"),
                                   (late, building_boxes("block_c", hall, h), "late turn")):
         probe = type("Probe", (), {"flight": variant})()

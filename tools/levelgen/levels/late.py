@@ -1,9 +1,10 @@
 """Levels 13, 14, 15, 16, 19 and 20.
 """
 
-from levelgen.common import CAGE_PARK, FPS, add, comp, inst, look_euler, node, part, rot_y, rv
+from levelgen.common import (
+    CAGE_PARK, FIRST_FRAME, FPS, add, comp, inst, look_euler, node, part, rot_y, rv)
 from levelgen.course import (
-    ARROW, CLOSE_BRIEFING, FIRST_FRAME, Level, block_under_pad, building_boxes, camera_node,
+    ARROW, CLOSE_BRIEFING, Level, block_under_pad, building_boxes, camera_node,
     cutscene_cam, on_ground, pad_at, pad_level_win, ring_contacts, ring_items, start_pad)
 from levelgen.flight import first_contact, frames_of
 from levelgen.templates import CHECKPOINT_COLUMN

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The level registry: a level whose module or builder is missing, or a
-registry with a gap or a shared area, stops the generator with a message
-that names the level; nothing is written in its place."""
+"""The generator stops with a message that names the fault, and writes
+nothing, when a level's module or builder is missing, when the registry has
+a gap or a shared area, or when there is no game driver to fly with."""
 
 import os
 import shutil
@@ -72,6 +72,18 @@ class MissingModule(unittest.TestCase):
             self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
             self.assertIn("level 13: its module levelgen/levels/late.py is missing", run.stderr)
             self.assertEqual(run.stdout, "")
+
+
+class MissingDriver(unittest.TestCase):
+    def test_no_driver_is_named(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            missing = os.path.join(scratch, "updraft")
+            run = subprocess.run([sys.executable, os.path.join(TOOLS, "gen_gameplay.py"), "--out", scratch,
+                                  "--driver", missing], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 text=True)
+            self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+            self.assertIn("no game driver at %s" % missing, run.stderr)
+            self.assertEqual(os.listdir(scratch), [])
 
 
 if __name__ == "__main__":
