@@ -4,7 +4,9 @@
     tools/gen_levelselect.py            rewrite the grid of level buttons
                                         (Canvas/Levels/Level1..LevelN) and the
                                         LevelSelection component's lists
-    tools/gen_levelselect.py --levels N the same for N levels (default 20)
+    tools/gen_levelselect.py --levels N the same for N levels (default: as
+                                        many as tools/levelgen/registry.py
+                                        lists)
     tools/gen_levelselect.py --check    exit 1 if the file differs from what
                                         would be written
 
@@ -26,6 +28,10 @@ import argparse
 import json
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from levelgen.registry import LEVEL_COUNT  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENE_PATH = os.path.join(ROOT, "assets", "scenes", "LevelSelection.json")
@@ -151,7 +157,8 @@ def dump(obj, indent=""):
 
 def main():
     ap = argparse.ArgumentParser(description="lay out the level buttons of LevelSelection.json")
-    ap.add_argument("--levels", type=int, default=20, help="number of levels (default 20)")
+    ap.add_argument("--levels", type=int, default=LEVEL_COUNT,
+                    help="number of levels (default %d, the registry's)" % LEVEL_COUNT)
     ap.add_argument("--check", action="store_true", help="only compare with the file")
     args = ap.parse_args()
     if not 1 <= args.levels <= 30:

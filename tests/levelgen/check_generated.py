@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Regenerates the GamePlay scene, the templates, the campaign's replays and
 the later levels' scenarios into a scratch folder and fails on any
-difference from the files in the tree, showing the first differing lines.
+difference from the files in the tree, showing the first differing lines,
+or when the level selection screen's grid is not the registry's.
 The generator flies the levels with the game's headless driver DRIVER.
 
     check_generated.py SCRATCH_DIR [DRIVER]
@@ -77,6 +78,11 @@ def main(argv):
         print("the generator failed (exit %d)" % run.returncode)
         return 1
     problems = compare(scratch)
+    # The level selection screen has a button for every level of the registry.
+    grid = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "gen_levelselect.py"), "--check"],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if grid.returncode != 0:
+        problems.append(grid.stdout.strip() + " (python3 tools/gen_levelselect.py rewrites it)")
     if problems:
         print("\n".join(problems))
         print("regenerate with: python3 tools/gen_gameplay.py (see docs/levels.md)")

@@ -28,9 +28,11 @@ class RegistryChecks(unittest.TestCase):
 
     def test_bad_registries_name_the_fault(self):
         cases = [
-            ("a gap", {1: ("basics", "level1", (0, 0)), 3: ("basics", "level3", (900, 0))},
+            ("a gap",
+             {1: ("basics", "level1", (0, 0), "noon"), 3: ("basics", "level3", (900, 0), "noon")},
              "must run 1..2 without a gap"),
-            ("a shared area", {1: ("basics", "level1", (0, 0)), 2: ("basics", "level2", (0, 0))},
+            ("a shared area",
+             {1: ("basics", "level1", (0, 0), "noon"), 2: ("basics", "level2", (0, 0), "noon")},
              "levels 1 and 2 share the area"),
         ]
         for label, levels, message in cases:
@@ -44,8 +46,8 @@ class RegistryChecks(unittest.TestCase):
 
     def test_missing_builder_and_module(self):
         cases = [
-            (("basics", "level99", (0, 0)), "levelgen/levels/basics.py has no builder level99()"),
-            (("nowhere", "level1", (0, 0)), "its module levelgen/levels/nowhere.py is missing"),
+            (("basics", "level99", (0, 0), "noon"), "levelgen/levels/basics.py has no builder level99()"),
+            (("nowhere", "level1", (0, 0), "noon"), "its module levelgen/levels/nowhere.py is missing"),
         ]
         for entry, message in cases:
             with self.subTest(entry):

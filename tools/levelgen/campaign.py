@@ -15,7 +15,7 @@ from levelgen.world import diagnostics, dress_blocks, world
 def builder_of(n):
     """Level n's builder, from the module the registry names. A module or a
     builder that is not there is an error: no level is ever made up."""
-    module_name, builder_name, _ = LEVELS[n]
+    module_name, builder_name = LEVELS[n][:2]
     path = "levelgen.levels." + module_name
     try:
         module = importlib.import_module(path)

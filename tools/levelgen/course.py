@@ -8,7 +8,7 @@ from levelgen.common import (
     HELIS, PAD_CLEARANCE, PAD_DECK, add, comp, inst, look_euler, node, rot_y, rv, sub)
 from levelgen.flight import _dot, first_contact, obb_overlap, upright
 from levelgen.gameflight import fly
-from levelgen.registry import area_of
+from levelgen.registry import RegistryError, area_of, look_of
 from levelgen.templates import BUILDINGS, PAD_COLUMN
 
 # ---------------------------------------------------------------------------
@@ -41,15 +41,13 @@ LOOK_STYLES = {
               (55, 180), (0.7, 0.74, 0.8), 0.45),
 }
 
-# Level n's look is LOOKS[n - 1].
-LOOKS = ["morning", "noon", "afternoon", "haze", "golden", "dawn", "overcast", "morning", "noon", "dusk",
-         "storm", "night", "overcast", "dawn", "haze", "afternoon", "golden", "dusk", "night", "dawn"]
-
-
 def level_look(n):
-    """The Environment and Light nodes of level n's root."""
-    sky_top, horizon, fog, fog_start, fog_end, ambient, (pitch, heading), sun, intensity = \
-        LOOK_STYLES[LOOKS[n - 1]]
+    """The Environment and Light nodes of level n's root (its look, named in
+    the registry)."""
+    look = look_of(n)
+    if look not in LOOK_STYLES:
+        raise RegistryError("level %d: no look %r (one of %s)" % (n, look, ", ".join(sorted(LOOK_STYLES))))
+    sky_top, horizon, fog, fog_start, fog_end, ambient, (pitch, heading), sun, intensity = LOOK_STYLES[look]
     env = comp("Environment", skyTop=rv(sky_top + (1,)), skyHorizon=rv(horizon + (1,)), fog=True,
                fogColor=rv(fog + (1,)), fogStart=fog_start, fogEnd=fog_end, ambient=rv(ambient + (1,)))
     light = comp("Light", color=rv(sun + (1,)), intensity=intensity, ambient=rv(ambient + (1,)))
