@@ -7,6 +7,11 @@ and the later levels' scenarios, from the levels in tools/levelgen.
                                       fuel left)
     tools/gen_gameplay.py --out DIR   the same, into DIR (its assets/ and
                                       tests/ folders) instead of the tree
+        --driver PATH                 with any command: the game's headless
+                                      driver that flies the levels (default
+                                      $UPDRAFT_DRIVER, else
+                                      build/release/updraft)
+        --jobs N                      levels flown at a time (default 3)
     tools/gen_gameplay.py --check     only fly the reference routes and print
                                       the table; exit 1 when a level fails
     tools/gen_gameplay.py --flight N  print level N's reference flight as
@@ -86,7 +91,10 @@ def write_scene(scene, out):
 def run(argv):
     out = option(argv, "--out", ROOT)
     use_driver(option(argv, "--driver"))
-    scene, levels = build()
+    jobs = option(argv, "--jobs", "3")
+    if not jobs.isdigit() or int(jobs) < 1:
+        raise UsageError("--jobs needs a number of 1 or more, not %r" % jobs)
+    scene, levels = build(int(jobs))
     if "--replays" in argv:
         i = argv.index("--replays")
         upto = int(argv[i + 1]) if i + 1 < len(argv) and argv[i + 1].isdigit() else LEVEL_COUNT

@@ -3,6 +3,10 @@
 """
 
 import importlib
+import tempfile
+from concurrent.futures import ProcessPoolExecutor
+
+from levelgen import gameflight
 
 from levelgen.common import HELIS
 from levelgen.course import Level, fuel_ticks
@@ -31,19 +35,28 @@ def builder_of(n):
     return builder
 
 
-def build_level(n, builder):
-    lv = builder(n)
+def build_level(n):
+    lv = builder_of(n)(n)
     if not isinstance(lv, Level) or lv.n != n:
         raise RegistryError("the builder of level %d returned %r, not Level(%d, ...)" % (n, lv, n))
     return lv
 
 
-def build():
-    """The scene and its levels, in slot order."""
+def build(jobs=1):
+    """The scene and its levels, in slot order; `jobs` levels are flown at
+    a time (each level on its own, so the order does not matter)."""
     check_slots()
     # Every builder is found before the first level flies.
-    builders = [builder_of(n) for n in range(1, LEVEL_COUNT + 1)]
-    levels = [build_level(n, b) for n, b in enumerate(builders, 1)]
+    for n in range(1, LEVEL_COUNT + 1):
+        builder_of(n)
+    slots = range(1, LEVEL_COUNT + 1)
+    if jobs > 1:
+        with tempfile.TemporaryDirectory(prefix="updraft-ranges-") as scratch:
+            with ProcessPoolExecutor(max_workers=jobs, initializer=gameflight.use_scratch,
+                                     initargs=(scratch,)) as pool:
+                levels = list(pool.map(build_level, slots))
+    else:
+        levels = [build_level(n) for n in slots]
     objects = [canvas([lv.mission for lv in levels])]
     objects += managers(levels)
     objects += [heli_cam(), world(levels), diagnostics()]

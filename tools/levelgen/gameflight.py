@@ -43,12 +43,20 @@ class DriverError(Exception):
 
 
 _driver = None  # the path given by the entry point, else found on first use
+_scratch = None  # where the ranges live (None: the system's temporary folder)
 _range = None
 
 
 def use_driver(path):
     global _driver, _range
     _driver, _range = path, None
+
+
+def use_scratch(folder):
+    """Ranges made from now on live in `folder` (a worker's, removed by the
+    process that made it)."""
+    global _scratch, _range
+    _scratch, _range = folder, None
 
 
 def find_driver(given=None):
@@ -67,8 +75,9 @@ class FlightRange:
 
     def __init__(self, driver):
         self.driver = driver
-        self.dir = tempfile.mkdtemp(prefix="updraft-range-")
-        atexit.register(shutil.rmtree, self.dir, True)
+        self.dir = tempfile.mkdtemp(prefix="updraft-range-", dir=_scratch)
+        if _scratch is None:
+            atexit.register(shutil.rmtree, self.dir, True)
         source = os.path.join(ROOT, "assets")
         self.assets = os.path.join(self.dir, "assets")
         os.makedirs(self.assets)
