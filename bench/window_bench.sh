@@ -20,7 +20,7 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 {
   printf 'set level 20\nset levelUnlock 20\nset tutorial 1\nload GamePlay\nframes 2\n'
-  python3 "$ROOT/tools/gen_gameplay.py" --flight 20 | python3 -c '
+  python3 "$ROOT/tools/gen_gameplay.py" --driver "$BUILD/updraft" --flight 20 | python3 -c '
 import sys
 t = 0.0
 for line in sys.stdin:

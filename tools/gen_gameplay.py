@@ -112,7 +112,7 @@ def run(argv):
     if "--game-check" in argv:
         return 0 if check_levels(levels) else 1
     if "--helis" in argv:
-        return 0 if every_helicopter(levels) else 1
+        return 0 if every_helicopter(levels, int(jobs)) else 1
     if "--flight" in argv:
         lv = level_of(levels, option(argv, "--flight"))
         if "--heli" in argv:

@@ -32,7 +32,8 @@ fail() {
 command -v xvfb-run >/dev/null || fail "xvfb-run is missing (apt-get install xvfb)"
 command -v python3 >/dev/null || fail "python3 is missing"
 
-export UD_ROOT="$ROOT" UD_GAME="$GAME" UD_LEVELS="${LEVELS:-}"
+# The same game flies the levels for the generator.
+export UD_ROOT="$ROOT" UD_GAME="$GAME" UD_LEVELS="${LEVELS:-}" UPDRAFT_DRIVER="$GAME"
 exec python3 - <<'PY'
 import json
 import os

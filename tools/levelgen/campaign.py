@@ -3,13 +3,10 @@
 """
 
 import importlib
-import tempfile
-from concurrent.futures import ProcessPoolExecutor
-
-from levelgen import gameflight
 
 from levelgen.common import HELIS
 from levelgen.course import Level, fuel_ticks
+from levelgen.gameflight import in_workers
 from levelgen.hud import canvas
 from levelgen.registry import LEVEL_COUNT, LEVELS, RegistryError, check_slots
 from levelgen.rig import heli_cam, managers
@@ -49,14 +46,7 @@ def build(jobs=1):
     # Every builder is found before the first level flies.
     for n in range(1, LEVEL_COUNT + 1):
         builder_of(n)
-    slots = range(1, LEVEL_COUNT + 1)
-    if jobs > 1:
-        with tempfile.TemporaryDirectory(prefix="updraft-ranges-") as scratch:
-            with ProcessPoolExecutor(max_workers=jobs, initializer=gameflight.use_scratch,
-                                     initargs=(scratch,)) as pool:
-                levels = list(pool.map(build_level, slots))
-    else:
-        levels = [build_level(n) for n in slots]
+    levels = in_workers(build_level, range(1, LEVEL_COUNT + 1), jobs)
     objects = [canvas([lv.mission for lv in levels])]
     objects += managers(levels)
     objects += [heli_cam(), world(levels), diagnostics()]

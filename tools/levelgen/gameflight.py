@@ -25,6 +25,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+from concurrent.futures import ProcessPoolExecutor
 
 from levelgen.common import (
     FIRST_FRAME, FPS, HELIS, PAD_DECK, ROOT, STEP, add, dump, inst, node, rot_y, rv, sub)
@@ -120,6 +121,16 @@ class FlightRange:
                 run.returncode, "; ".join(errors) or run.stdout.strip()[-600:]))
         shutil.rmtree(work, ignore_errors=True)
         return records
+
+
+def in_workers(job, items, jobs):
+    """[job(item) for item in items], `jobs` at a time in worker processes
+    whose flight ranges live in one scratch folder, removed at the end."""
+    if jobs <= 1:
+        return [job(item) for item in items]
+    with tempfile.TemporaryDirectory(prefix="updraft-ranges-") as scratch:
+        with ProcessPoolExecutor(max_workers=jobs, initializer=use_scratch, initargs=(scratch,)) as pool:
+            return list(pool.map(job, items))
 
 
 def flight_range():
@@ -223,15 +234,16 @@ def flight_script(slot, heli, plan, events):
                     held.add(frame + 1)
                 out.extend(lines)
 
-    for line in script_lines(plan):
-        if line.startswith("wait "):
-            run(frames_of(float(line.split()[1])))
-        elif line in ("click @HeliManager.StartEngine", "click @Tutorial.EngineStart"):
-            starts.append(frame + 1)
-        elif line.startswith("click @MissionUI."):
-            continue  # the briefing: the range has none
-        else:
-            out.append(line)
+    for cmd, *args in plan:
+        for line in script_lines([(cmd, *args)]):
+            if line.startswith("wait "):
+                run(frames_of(args[0]))  # the plan's own time, not its rounded text
+            elif line in ("click @HeliManager.StartEngine", "click @Tutorial.EngineStart"):
+                starts.append(frame + 1)
+            elif line.startswith("click @MissionUI."):
+                continue  # the briefing: the range has none
+            else:
+                out.append(line)
     # Run on past the last moment, so the path covers the level's end.
     tail = max([m[0] for m in moments] + [frame]) - frame + 6
     run(tail)

@@ -6,7 +6,7 @@ import math
 from levelgen.common import FIRST_FRAME, FPS, HELIS, STEP
 from levelgen.course import crash_check, fuel_ticks
 from levelgen.flight import first_contact, frames_of
-from levelgen.gameflight import fly
+from levelgen.gameflight import fly, in_workers
 
 # flown with each turn held shorter and each input where the Sparrow gave it
 # along the course.
@@ -139,23 +139,31 @@ def win_with(lv, heli):
     return times[-1] + 0.5 + (2.0 if lv.tutorial else 5.0), f
 
 
-def every_helicopter(levels):
+def helicopter_row(lv):
+    """(whether every helicopter wins the level, the table's row)."""
+    ok = True
+    cells = []
+    for i, heli in enumerate(HELIS):
+        if i == 0:
+            end, f = lv.win_time, lv.flight
+        else:
+            end, f = win_with(lv, heli)
+        if end is None:
+            ok = False
+            cells.append("missed or crashed")
+            continue
+        fuel = 100 - heli[4] * fuel_ticks(f.starts, end)
+        ok = ok and fuel > 0
+        cells.append("%.1f / %g" % (end - f.starts[0], round(fuel, 1)))
+    return ok, "| %d | %s |" % (lv.n, " | ".join(cells))
+
+
+def every_helicopter(levels, jobs=1):
+    """Prints the table of every level flown by every helicopter (`jobs`
+    levels at a time); whether they all win."""
     print("| level | " + " | ".join("%s: complete (s) / fuel left" % h[0] for h in HELIS) + " |")
     print("|---|" + "---|" * len(HELIS))
-    ok = True
-    for lv in levels:
-        cells = []
-        for i, heli in enumerate(HELIS):
-            if i == 0:
-                end, f = lv.win_time, lv.flight
-            else:
-                end, f = win_with(lv, heli)
-            if end is None:
-                ok = False
-                cells.append("missed or crashed")
-                continue
-            fuel = 100 - heli[4] * fuel_ticks(f.starts, end)
-            ok = ok and fuel > 0
-            cells.append("%.1f / %g" % (end - f.starts[0], round(fuel, 1)))
-        print("| %d | %s |" % (lv.n, " | ".join(cells)))
-    return ok
+    rows = in_workers(helicopter_row, levels, jobs)
+    for _, row in rows:
+        print(row)
+    return all(ok for ok, _ in rows)
