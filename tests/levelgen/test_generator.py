@@ -15,6 +15,7 @@ TOOLS = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abs
 sys.path.insert(0, TOOLS)
 
 from levelgen import campaign, registry  # noqa: E402
+from levelgen.flight import fmt, frames_of  # noqa: E402
 
 
 class RegistryChecks(unittest.TestCase):
@@ -74,6 +75,14 @@ class MissingModule(unittest.TestCase):
             self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
             self.assertIn("level 13: its module levelgen/levels/late.py is missing", run.stderr)
             self.assertEqual(run.stdout, "")
+
+
+class ScriptTimes(unittest.TestCase):
+    def test_a_written_wait_runs_the_frames_the_flight_ran(self):
+        # Whole frames with and without a short decimal, and times between frames.
+        for x in (0.5, 7.5, 91 / 60, 100 / 60, 1 / 60, 65 / 60 - 1e-4, 1.64, 3.1234, 24):
+            with self.subTest(x=x):
+                self.assertEqual(frames_of(float(fmt(x))), frames_of(x), fmt(x))
 
 
 class MissingDriver(unittest.TestCase):

@@ -99,10 +99,11 @@ def script_lines(plan):
 
 def fmt(x):
     """A duration as a script writes it: as given when it is a whole number
-    of frames, else the shortest time that still runs the same frames."""
+    of frames and its text runs those frames, else the shortest time that
+    still runs the same frames (91/60 s as "1.51667" would run 92)."""
     if not isinstance(x, float):
         return str(x)
-    if abs(x * FPS - round(x * FPS)) < 1e-9:
+    if abs(x * FPS - round(x * FPS)) < 1e-9 and frames_of(float("%g" % x)) == frames_of(x):
         return "%g" % x
     return "%g" % (math.floor(frames_of(x) / FPS * 1e4) / 1e4)
 
