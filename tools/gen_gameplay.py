@@ -46,7 +46,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from levelgen.campaign import build, report  # noqa: E402
 from levelgen.common import FPS, HELIS, ROOT, dump  # noqa: E402
 from levelgen.flight import script_lines  # noqa: E402
-from levelgen.gameflight import DriverError, check_levels, use_driver  # noqa: E402
+from levelgen.gamecheck import check_levels  # noqa: E402
+from levelgen.gameflight import DriverError, use_driver  # noqa: E402
 from levelgen.helis import _true_turns, every_helicopter, plan_for  # noqa: E402
 from levelgen.registry import LEVEL_COUNT, RegistryError  # noqa: E402
 from levelgen.replays import write_replays  # noqa: E402
