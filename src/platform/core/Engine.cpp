@@ -14,14 +14,19 @@ namespace ud {
 
 namespace {
 Engine* gCurrent = nullptr;
+// Engine ids, in every handle; 0 is no engine's. Engines are made on the
+// main thread, one at a time, but a test may make thousands in a process.
+std::uint32_t gLastEngineId = 0;
 constexpr double kMaxFrame = 1.0 / 3.0;
 constexpr float kGravity = 9.81f;
 }  // namespace
 
-Engine::Engine(Options options) : options_(std::move(options)) {
+Engine::Engine(Options options)
+    : options_(std::move(options)), handles_(gLastEngineId == 0xffffffffu ? 1 : gLastEngineId + 1) {
   if (gCurrent) throw std::logic_error("only one engine may run at a time");
+  gLastEngineId = handles_.objects.engine();
   gCurrent = this;
-  setHandleThread(std::this_thread::get_id());
+  detail::runningHandles = &handles_;
   random_.seed(options_.seed);
   if (!options_.store) ownedStore_ = Store::inMemory();
   registerCoreClasses();
@@ -31,7 +36,7 @@ Engine::~Engine() {
   std::vector<GameObject*> all = roots_;
   for (GameObject* o : all) destroyNow(*o);
   for (auto& w : seqWaits_) w.dead = true;
-  setHandleThread({});
+  detail::runningHandles = nullptr;
   gCurrent = nullptr;
 }
 

@@ -204,6 +204,9 @@ class Engine {
   std::string loadSceneNow(const std::string& name);
   const std::string& assetsDir() const { return options_.assetsDir; }
 
+  // The slot tables this engine's handles resolve through.
+  HandleTables& handles() { return handles_; }
+
   // --- scheduled work ---
   Scheduler& scheduler() { return scheduler_; }
   Tweens& tweens() { return tweens_; }
@@ -277,6 +280,7 @@ class Engine {
   void removeRoot(GameObject* o);
 
   Options options_;
+  HandleTables handles_;  // before everything that holds objects, so it outlives them
   std::unique_ptr<Store> ownedStore_;
   Time time_;
   double fixedClock_ = 0.0;  // game time of the last physics step
