@@ -35,7 +35,6 @@ Engine::Engine(Options options)
 Engine::~Engine() {
   std::vector<GameObject*> all = roots_;
   for (GameObject* o : all) destroyNow(*o);
-  for (auto& w : seqWaits_) w.dead = true;
   detail::runningHandles = nullptr;
   gCurrent = nullptr;
 }
@@ -125,7 +124,7 @@ void Engine::frame(double unscaledDelta) {
   scheduler_.runDue(time_.gameTime, time_.frame, [this](Component* c, const OpInfo& op) {
     guarded(c, op.name, [&] { op.call(*c, nullptr); });
   });
-  runSequenceWaits();
+  scheduler_.resumeDue(time_.gameTime, time_.frame, [this](Sequence::Handle h) { runSequence(h); });
   tweens_.advance(time_.gameTime, time_.frame, [this](const Tweens::Completion& done) {
     guarded(nullptr, "tween completion", [&] { done(); });
   });
@@ -711,18 +710,16 @@ void Engine::runSequence(Sequence::Handle h) {
 
 void Engine::waitSeconds(Sequence::Handle h, double seconds) {
   if (h.promise().stopped) return;  // ends here; runSequence destroys it
-  seqWaits_.push_back({madeTime() + seconds - kTimeTolerance, ++seqCounter_, time_.frame, h});
+  scheduler_.resumeAt(h, madeTime() + seconds, time_.frame);
 }
 
 void Engine::waitFrame(Sequence::Handle h) {
   if (h.promise().stopped) return;
-  // Due at once, but made this frame: resumes in the next frame.
-  seqWaits_.push_back({-1e300, ++seqCounter_, time_.frame, h});
+  scheduler_.resumeNextFrame(h, time_.frame);
 }
 
 void Engine::forgetSequence(Sequence::Handle h) {
-  for (auto& w : seqWaits_)
-    if (w.handle == h) w.dead = true;
+  scheduler_.cancelResume(h);
 }
 
 void Engine::endSequences(Component& c) {
@@ -737,27 +734,6 @@ void Engine::endSequences(Component& c) {
     h.destroy();
   }
   c.sequences_ = std::move(keep);
-}
-
-void Engine::runSequenceWaits() {
-  std::vector<std::size_t> due;
-  for (std::size_t i = 0; i < seqWaits_.size(); ++i) {
-    const SeqWait& w = seqWaits_[i];
-    if (!w.dead && w.madeFrame < time_.frame && w.due <= time_.gameTime) due.push_back(i);
-  }
-  std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-    const SeqWait& x = seqWaits_[a];
-    const SeqWait& y = seqWaits_[b];
-    return x.due != y.due ? x.due < y.due : x.seq < y.seq;
-  });
-  for (std::size_t i : due) {
-    if (seqWaits_[i].dead) continue;
-    seqWaits_[i].dead = true;
-    runSequence(seqWaits_[i].handle);
-  }
-  seqWaits_.erase(
-      std::remove_if(seqWaits_.begin(), seqWaits_.end(), [](const SeqWait& w) { return w.dead; }),
-      seqWaits_.end());
 }
 
 // --- application ---------------------------------------------------------

@@ -272,7 +272,6 @@ class Engine {
   void deliverContacts(const std::vector<ColliderPair>& pairs);
   void deliverTo(GameObject& object, Collider& other);
   void forgetSequence(Sequence::Handle h);
-  void runSequenceWaits();
   void destroyMarked();
   void destroyNow(GameObject& object);
   void unloadScene();
@@ -328,17 +327,6 @@ class Engine {
   std::vector<Collider*> colliders_;  // by ColliderId
   std::vector<ObjectRef> moved_;
   std::vector<Rigidbody*> bodies_;
-
-  // Sequences waiting: (due, seq) ordered.
-  struct SeqWait {
-    double due;
-    std::uint64_t seq;
-    std::int64_t madeFrame;
-    Sequence::Handle handle;
-    bool dead = false;
-  };
-  std::vector<SeqWait> seqWaits_;
-  std::uint64_t seqCounter_ = 0;
 
   std::string activeScene_;
   std::string pendingLoad_;
