@@ -35,6 +35,10 @@ Engine::Engine(Options options)
 Engine::~Engine() {
   std::vector<GameObject*> all = roots_;
   for (GameObject* o : all) destroyNow(*o);
+  // Every object is a root or below one, so none is left; should one be,
+  // it goes now, while the services its components reach still exist.
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (objects_[i]) destroyNow(*objects_[i]);
   detail::runningHandles = nullptr;
   gCurrent = nullptr;
 }
@@ -299,8 +303,13 @@ void Engine::removeRoot(GameObject* o) {
 }
 
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
-  // Objects are owned by the engine and deleted by destroyNow.
-  auto* o = new GameObject(*this, std::move(name));
+  // Owned by the engine, by slot, until destroyNow (the constructor is the
+  // engine's alone, hence no make_unique).
+  std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
+  GameObject* o = owned.get();
+  const std::size_t slot = o->slot_.index;
+  if (objects_.size() <= slot) objects_.resize(slot + 1);
+  objects_[slot] = std::move(owned);
   o->sceneOrder_ = nextSceneOrder();
   o->inScene_ = building_ == 0 && (!parent || parent->inScene_);
   o->parent_ = parent;
@@ -444,7 +453,7 @@ void Engine::destroyNow(GameObject& object) {
     o->children_.clear();
     o->components_.clear();
     --objectCount_;
-    delete o;
+    objects_[o->slot_.index].reset();
   }
 }
 

@@ -280,6 +280,9 @@ class Engine {
 
   Options options_;
   HandleTables handles_;  // before everything that holds objects, so it outlives them
+  // Every object, by its slot index; roots_ and the objects' children are
+  // views of these.
+  std::vector<std::unique_ptr<GameObject>> objects_;
   std::unique_ptr<Store> ownedStore_;
   Time time_;
   double fixedClock_ = 0.0;  // game time of the last physics step
