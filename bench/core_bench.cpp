@@ -1,5 +1,5 @@
 // The engine core's costs per frame: the frame loop over a level-sized scene,
-// the delayed-call heap with many calls pending, and many running tweens.
+// the scheduler with many calls or sequences pending, and many running tweens.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -173,6 +173,49 @@ void BM_FrameWithTenDueAmong100k(benchmark::State& state) {
   state.counters["pending"] = static_cast<double>(engine->scheduler().size());
 }
 BENCHMARK(BM_FrameWithTenDueAmong100k)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A component whose timed sequence waits a fixed span, again and again.
+class Waiter : public ud::Component {
+  UD_COMPONENT(Waiter)
+  int resumes = 0;
+  ud::Sequence loop(double first, double cycle) {
+    co_await ud::wait(first);
+    for (;;) {
+      ++resumes;
+      co_await ud::wait(cycle);
+    }
+  }
+};
+
+// (b5) A frame in which 10 of 10,000 waiting sequences resume, staggered so
+// that ten come due every frame; each then waits a whole cycle again.
+void BM_FrameWithTenResumingAmong10kSequences(benchmark::State& state) {
+  auto engine = makeEngine();
+  constexpr int kSequences = 10000, kPerFrame = 10;
+  constexpr double kCycle = kFrame * (kSequences / kPerFrame);
+  std::vector<Waiter*> waiters;
+  for (int i = 0; i < kSequences; ++i) {
+    Waiter& w = engine->createObject(numbered("W", i)).addComponent<Waiter>();
+    w.startSequence(w.loop(kFrame * (1 + i / kPerFrame), kCycle));
+    waiters.push_back(&w);
+  }
+  engine->frame(kFrame);
+  long before = 0;
+  for (Waiter* w : waiters) before += w->resumes;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    engine->frame(kFrame);
+    ++frames;
+  }
+  long after = 0;
+  for (Waiter* w : waiters) after += w->resumes;
+  state.counters["due_per_frame"] =
+      static_cast<double>(after - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FrameWithTenResumingAmong10kSequences)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -7,7 +7,7 @@ set -euo pipefail
 build_pkgs=(cmake ninja-build g++ pkg-config clang-format nlohmann-json3-dev libglm-dev
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file)
 desktop_pkgs=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libepoxy-dev
-  libfontconfig-dev fonts-dejavu-core xvfb xauth xdotool)
+  libfontconfig-dev zlib1g-dev fonts-dejavu-core xvfb xauth xdotool)
 
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;

@@ -63,6 +63,39 @@ TEST(Png, DeflateOfLongRunsAndEmptyData) {
   }
 }
 
+TEST(Png, TheReaderRefusesDamagedPictureData) {
+  const auto png = encodePng(64, 40, picture(64, 40, 2));
+  // The picture data (IDAT) starts after the signature (8 bytes) and the
+  // IHDR chunk (25); a chunk's body follows its length and type.
+  const std::size_t body = 8 + 25 + 8;
+  ASSERT_GT(png.size(), body + 200);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  {
+    auto cut = png;  // the file stops inside the picture data
+    cut.resize(body + 200);
+    cases.push_back({"cut short", cut});
+  }
+  {
+    auto bad = png;
+    bad[body] ^= 0xff;  // the zlib header no longer checks
+    cases.push_back({"bad header", bad});
+  }
+  {
+    auto bad = png;
+    std::fill(bad.begin() + body + 2, bad.begin() + body + 40, std::uint8_t{0xff});
+    cases.push_back({"garbage blocks", bad});
+  }
+  for (const Case& c : cases) EXPECT_THROW(shots::decodePng(c.bytes), std::runtime_error) << c.what;
+  // A stream that stops early, in a chunk of the right length.
+  auto z = zlibCompress(picture(64, 40, 2));
+  z.resize(z.size() / 2);
+  EXPECT_THROW(shots::inflate(z), std::runtime_error);
+}
+
 TEST(Png, RefusesAPictureOfTheWrongSize) {
   EXPECT_NE(writePng("/tmp/never.png", 4, 4, std::vector<std::uint8_t>(5)), "");
   EXPECT_NE(writePng("/nonexistent-dir/x.png", 1, 1, std::vector<std::uint8_t>(3)), "");

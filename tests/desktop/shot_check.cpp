@@ -8,7 +8,7 @@
 //       two shots (a panel drawn in one and not in the other)
 //
 // Exit 0 when every check holds, 1 when one fails, 2 when a file is not a
-// readable PNG. Has its own inflate, so it needs no image library.
+// readable PNG.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

@@ -25,7 +25,9 @@
 #include "app/desktop/Gl.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/MixerAudio.h"
+#ifndef __EMSCRIPTEN__
 #include "app/desktop/Png.h"
+#endif
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/Target.h"
 #include "app/desktop/UiRenderer.h"
@@ -409,6 +411,9 @@ class FrontEnd {
   }
 
   std::string screenshot(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    return "screenshot " + path + ": the browser build takes no screenshots";
+#else
     int w = 0, h = 0;
     window_.drawableSize(w, h);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
@@ -421,6 +426,7 @@ class FrontEnd {
           rgb[static_cast<std::size_t>(((h - 1 - y) * w + x) * 3 + c)] =
               rgba[static_cast<std::size_t>((y * w + x) * 4 + c)];
     return writePng(path, w, h, rgb);
+#endif
   }
 
   void screenshotIntoDataDir() {

@@ -15,36 +15,6 @@ constexpr float kTiltMax = 0.6f;
 constexpr float kTiltRate = 3.0f;  // per second, towards the target tilt
 constexpr float kStickDeadZone = 0.2f;
 
-const ClassInfo* keyControlClass(const Component& c) {
-  return c.className() == "KeyControl" ? &c.classInfo() : nullptr;
-}
-
-std::vector<std::string> stringsOf(const Component& c, const char* field) {
-  std::vector<std::string> out;
-  if (const FieldInfo* f = c.classInfo().field(field)) {
-    Json j = f->write(c);
-    if (j.is_string()) out.push_back(j.get<std::string>());
-    if (j.is_array())
-      for (const Json& v : j)
-        if (v.is_string()) out.push_back(v.get<std::string>());
-  }
-  return out;
-}
-std::string stringOf(const Component& c, const char* field) {
-  auto v = stringsOf(c, field);
-  return v.empty() ? "" : v.front();
-}
-bool numberOf(const Component& c, const char* field, float& out) {
-  if (const FieldInfo* f = c.classInfo().field(field)) {
-    Json j = f->write(c);
-    if (j.is_number()) {
-      out = j.get<float>();
-      return true;
-    }
-  }
-  return false;
-}
-
 std::uint64_t keyOf(const Component& c) {
   auto k = c.ref().key();
   return (static_cast<std::uint64_t>(k.generation) << 32) | k.index;
@@ -242,13 +212,8 @@ void Input::update(Engine& engine, const WidgetSystem& widgets, double realSecon
     if (tilt_ != before) in.pendingAcceleration = Vec3(tilt_.x, tilt_.y, -1.0f);
   }
 
-  bool anyControl = false;
-  engine.forEachObject([&](GameObject& o) {
-    if (anyControl || !o.activeInHierarchy()) return;
-    for (const auto& c : o.components())
-      if (keyControlClass(*c)) anyControl = true;
-  });
-  if (anyControl)
+  // A scene with key controls is driven by them; others get the focus ring.
+  if (!engine.liveOf(classInfoOf<KeyControl>()).empty())
     driveControls(engine, widgets, dt);
   else
     driveFocus(engine, widgets);
@@ -258,23 +223,19 @@ void Input::update(Engine& engine, const WidgetSystem& widgets, double realSecon
 
 void Input::driveControls(Engine& engine, const WidgetSystem& widgets, double dt) {
   const CanvasArea size = widgets.canvasArea();
-  std::vector<Component*> live;
-  engine.forEachObject([&](GameObject& o) {
-    if (!o.activeInHierarchy() || o.markedForDestroy()) return;
-    for (const auto& c : o.components())
-      if (keyControlClass(*c) && c->enabled()) live.push_back(c.get());
-  });
+  // A copy: the engine rebuilds its list when what is live changes.
+  const std::vector<KeyControl*> live = engine.liveOf<KeyControl>();
   std::map<std::uint64_t, ControlState> next;
-  for (Component* c : live) {
+  for (KeyControl* c : live) {
+    if (c->gameObject().markedForDestroy()) continue;
     const std::uint64_t key = keyOf(*c);
     ControlState s = controls_.count(key) ? controls_[key] : ControlState{};
     GameObject& o = c->gameObject();
-    const bool down = held(stringsOf(*c, "keys"), stringsOf(*c, "gamepad"));
-    const std::string action = stringOf(*c, "action");
+    const bool down = held(c->keys, c->gamepad);
+    const KeyAction action = c->action;
     Slider* slider = o.getComponent<Slider>();
-    if (slider && (action == "increase" || action == "decrease")) {
-      float rate = 1.0f;
-      numberOf(*c, "rate", rate);
+    if (slider && (action == KeyAction::Increase || action == KeyAction::Decrease)) {
+      const float rate = c->rate;
       const float range = slider->maxValue() - slider->minValue();
       if (down && !s.down) {
         s.pointer = virtualFinger();
@@ -282,20 +243,20 @@ void Input::driveControls(Engine& engine, const WidgetSystem& widgets, double dt
         queue(engine, PointerPhase::Press, slider->pointFor(s.value, size), s.pointer);
       }
       if (down) {
-        s.value += (action == "increase" ? 1.0f : -1.0f) * rate * range * static_cast<float>(dt);
+        s.value +=
+            (action == KeyAction::Increase ? 1.0f : -1.0f) * rate * range * static_cast<float>(dt);
         s.value = std::clamp(s.value, slider->minValue(), slider->maxValue());
         queue(engine, PointerPhase::Move, slider->pointFor(s.value, size), s.pointer);
       }
       if (!down && s.down) {
-        float to = 0.0f;
         Vec2 at = slider->pointFor(s.value, size);
-        if (numberOf(*c, "releaseTo", to)) {
-          at = slider->pointFor(to, size);
+        if (c->releaseTo) {
+          at = slider->pointFor(*c->releaseTo, size);
           queue(engine, PointerPhase::Move, at, s.pointer);
         }
         queue(engine, PointerPhase::Release, at, s.pointer);
       }
-    } else if (action == "hold") {
+    } else if (action == KeyAction::Hold) {
       if (down && !s.down) {
         s.pointer = virtualFinger();
         queue(engine, PointerPhase::Press, centreOf(o, size), s.pointer);

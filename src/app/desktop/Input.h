@@ -14,9 +14,7 @@
 //              holds and drags:
 //                - a widget object carrying a "KeyControl" component (keys,
 //                  gamepad, action click|hold|increase|decrease, rate,
-//                  releaseTo) is driven by those keys and buttons; the
-//                  component is read by its field names, so any service
-//                  may define it;
+//                  releaseTo) is driven by those keys and buttons;
 //                - without any, Tab (gamepad d-pad) moves a focus ring over
 //                  the shown buttons and Return or Space (gamepad A) presses
 //                  the focused one for as long as it is held.

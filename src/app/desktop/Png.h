@@ -1,6 +1,5 @@
-// Writes RGB pictures as PNG files (screenshots), with a small deflate of
-// our own (LZ77 with fixed Huffman codes), so the front end needs no image
-// library.
+// Writes RGB pictures as PNG files (screenshots): the rows filtered here,
+// compressed by zlib. Not in the browser build, which takes no screenshots.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +15,7 @@ std::string writePng(const std::string& path, int width, int height,
 // The PNG file's bytes (for tests).
 std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgb);
 
-// zlib-wrapped deflate of `data` (for tests: any inflater reads it back).
+// The zlib stream of `data` (a PNG's picture data).
 std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data);
 
 }  // namespace ud::desktop

@@ -12,14 +12,15 @@ namespace ud::desktop {
 namespace {
 
 bool gRunning = false;
+// The loop the browser steps, from runFrameLoop until it finishes.
+std::unique_ptr<FrameLoop> gLoop;
 
-void stepOnce(void* arg) {
-  auto* loop = static_cast<FrameLoop*>(arg);
-  if (loop->step()) return;
+void stepOnce(void* /*arg*/) {
+  if (gLoop->step()) return;
   emscripten_cancel_main_loop();
   gRunning = false;
-  const int code = loop->finish();
-  delete loop;
+  const int code = gLoop->finish();
+  gLoop.reset();
   // The page may want to know (automation waits for it).
   EM_ASM(
       {
@@ -31,12 +32,12 @@ void stepOnce(void* arg) {
 }  // namespace
 
 int runFrameLoop(FrameLoop loop) {
-  // Owned by the browser's loop from here; stepOnce frees it at the end.
-  auto* owned = new FrameLoop(std::move(loop));
+  // Kept here for the browser's loop from now on; stepOnce lets it go at the end.
+  gLoop = std::make_unique<FrameLoop>(std::move(loop));
   gRunning = true;
   // fps 0: requestAnimationFrame; no simulated infinite loop, so main()
   // returns and the page stays responsive.
-  emscripten_set_main_loop_arg(stepOnce, owned, 0, 0);
+  emscripten_set_main_loop_arg(stepOnce, nullptr, 0, 0);
   return 0;
 }
 

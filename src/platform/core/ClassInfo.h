@@ -459,7 +459,7 @@ class Registry {
   const ClassInfo& add(std::string name) {
     auto info = std::make_unique<ClassInfo>();
     info->name = std::move(name);
-    info->create = [] { return std::unique_ptr<Component>(new T()); };
+    info->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     info->steps = stepsOf<T>();
     ClassBuilder<T> b(*info);
     if constexpr (requires { T::describe(b); }) T::describe(b);
@@ -504,7 +504,7 @@ const ClassInfo& classInfoOf() {
 
 template <class T>
 T& GameObject::addComponent() {
-  return static_cast<T&>(attach(std::unique_ptr<Component>(new T()), classInfoOf<T>()));
+  return static_cast<T&>(attach(std::make_unique<T>(), classInfoOf<T>()));
 }
 
 // Registers a component class at start-up under its C++ name. The class

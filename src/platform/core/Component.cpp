@@ -10,7 +10,7 @@
 namespace ud {
 
 Component::~Component() {
-  componentSlots().erase(slot_);
+  if (object_) object_->engine_.handles().components.erase(slot_);
 }
 
 const std::string& Component::className() const {

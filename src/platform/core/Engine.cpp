@@ -14,14 +14,19 @@ namespace ud {
 
 namespace {
 Engine* gCurrent = nullptr;
+// Engine ids, in every handle; 0 is no engine's. Engines are made on the
+// main thread, one at a time, but a test may make thousands in a process.
+std::uint32_t gLastEngineId = 0;
 constexpr double kMaxFrame = 1.0 / 3.0;
 constexpr float kGravity = 9.81f;
 }  // namespace
 
-Engine::Engine(Options options) : options_(std::move(options)) {
+Engine::Engine(Options options)
+    : options_(std::move(options)), handles_(gLastEngineId == 0xffffffffu ? 1 : gLastEngineId + 1) {
   if (gCurrent) throw std::logic_error("only one engine may run at a time");
+  gLastEngineId = handles_.objects.engine();
   gCurrent = this;
-  setHandleThread(std::this_thread::get_id());
+  detail::runningHandles = &handles_;
   random_.seed(options_.seed);
   if (!options_.store) ownedStore_ = Store::inMemory();
   registerCoreClasses();
@@ -30,8 +35,11 @@ Engine::Engine(Options options) : options_(std::move(options)) {
 Engine::~Engine() {
   std::vector<GameObject*> all = roots_;
   for (GameObject* o : all) destroyNow(*o);
-  for (auto& w : seqWaits_) w.dead = true;
-  setHandleThread({});
+  // Every object is a root or below one, so none is left; should one be,
+  // it goes now, while the services its components reach still exist.
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (objects_[i]) destroyNow(*objects_[i]);
+  detail::runningHandles = nullptr;
   gCurrent = nullptr;
 }
 
@@ -120,7 +128,7 @@ void Engine::frame(double unscaledDelta) {
   scheduler_.runDue(time_.gameTime, time_.frame, [this](Component* c, const OpInfo& op) {
     guarded(c, op.name, [&] { op.call(*c, nullptr); });
   });
-  runSequenceWaits();
+  scheduler_.resumeDue(time_.gameTime, time_.frame, [this](Sequence::Handle h) { runSequence(h); });
   tweens_.advance(time_.gameTime, time_.frame, [this](const Tweens::Completion& done) {
     guarded(nullptr, "tween completion", [&] { done(); });
   });
@@ -295,8 +303,13 @@ void Engine::removeRoot(GameObject* o) {
 }
 
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
-  // Objects are owned by the engine and deleted by destroyNow.
-  auto* o = new GameObject(*this, std::move(name));
+  // Owned by the engine, by slot, until destroyNow (the constructor is the
+  // engine's alone, hence no make_unique).
+  std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
+  GameObject* o = owned.get();
+  const std::size_t slot = o->slot_.index;
+  if (objects_.size() <= slot) objects_.resize(slot + 1);
+  objects_[slot] = std::move(owned);
   o->sceneOrder_ = nextSceneOrder();
   o->inScene_ = building_ == 0 && (!parent || parent->inScene_);
   o->parent_ = parent;
@@ -440,7 +453,7 @@ void Engine::destroyNow(GameObject& object) {
     o->children_.clear();
     o->components_.clear();
     --objectCount_;
-    delete o;
+    objects_[o->slot_.index].reset();
   }
 }
 
@@ -706,18 +719,16 @@ void Engine::runSequence(Sequence::Handle h) {
 
 void Engine::waitSeconds(Sequence::Handle h, double seconds) {
   if (h.promise().stopped) return;  // ends here; runSequence destroys it
-  seqWaits_.push_back({madeTime() + seconds - kTimeTolerance, ++seqCounter_, time_.frame, h});
+  scheduler_.resumeAt(h, madeTime() + seconds, time_.frame);
 }
 
 void Engine::waitFrame(Sequence::Handle h) {
   if (h.promise().stopped) return;
-  // Due at once, but made this frame: resumes in the next frame.
-  seqWaits_.push_back({-1e300, ++seqCounter_, time_.frame, h});
+  scheduler_.resumeNextFrame(h, time_.frame);
 }
 
 void Engine::forgetSequence(Sequence::Handle h) {
-  for (auto& w : seqWaits_)
-    if (w.handle == h) w.dead = true;
+  scheduler_.cancelResume(h);
 }
 
 void Engine::endSequences(Component& c) {
@@ -732,27 +743,6 @@ void Engine::endSequences(Component& c) {
     h.destroy();
   }
   c.sequences_ = std::move(keep);
-}
-
-void Engine::runSequenceWaits() {
-  std::vector<std::size_t> due;
-  for (std::size_t i = 0; i < seqWaits_.size(); ++i) {
-    const SeqWait& w = seqWaits_[i];
-    if (!w.dead && w.madeFrame < time_.frame && w.due <= time_.gameTime) due.push_back(i);
-  }
-  std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-    const SeqWait& x = seqWaits_[a];
-    const SeqWait& y = seqWaits_[b];
-    return x.due != y.due ? x.due < y.due : x.seq < y.seq;
-  });
-  for (std::size_t i : due) {
-    if (seqWaits_[i].dead) continue;
-    seqWaits_[i].dead = true;
-    runSequence(seqWaits_[i].handle);
-  }
-  seqWaits_.erase(
-      std::remove_if(seqWaits_.begin(), seqWaits_.end(), [](const SeqWait& w) { return w.dead; }),
-      seqWaits_.end());
 }
 
 // --- application ---------------------------------------------------------

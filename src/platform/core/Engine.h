@@ -204,6 +204,9 @@ class Engine {
   std::string loadSceneNow(const std::string& name);
   const std::string& assetsDir() const { return options_.assetsDir; }
 
+  // The slot tables this engine's handles resolve through.
+  HandleTables& handles() { return handles_; }
+
   // --- scheduled work ---
   Scheduler& scheduler() { return scheduler_; }
   Tweens& tweens() { return tweens_; }
@@ -269,7 +272,6 @@ class Engine {
   void deliverContacts(const std::vector<ColliderPair>& pairs);
   void deliverTo(GameObject& object, Collider& other);
   void forgetSequence(Sequence::Handle h);
-  void runSequenceWaits();
   void destroyMarked();
   void destroyNow(GameObject& object);
   void unloadScene();
@@ -277,6 +279,10 @@ class Engine {
   void removeRoot(GameObject* o);
 
   Options options_;
+  HandleTables handles_;  // before everything that holds objects, so it outlives them
+  // Every object, by its slot index; roots_ and the objects' children are
+  // views of these.
+  std::vector<std::unique_ptr<GameObject>> objects_;
   std::unique_ptr<Store> ownedStore_;
   Time time_;
   double fixedClock_ = 0.0;  // game time of the last physics step
@@ -324,17 +330,6 @@ class Engine {
   std::vector<Collider*> colliders_;  // by ColliderId
   std::vector<ObjectRef> moved_;
   std::vector<Rigidbody*> bodies_;
-
-  // Sequences waiting: (due, seq) ordered.
-  struct SeqWait {
-    double due;
-    std::uint64_t seq;
-    std::int64_t madeFrame;
-    Sequence::Handle handle;
-    bool dead = false;
-  };
-  std::vector<SeqWait> seqWaits_;
-  std::uint64_t seqCounter_ = 0;
 
   std::string activeScene_;
   std::string pendingLoad_;

@@ -9,11 +9,11 @@
 namespace ud {
 
 GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {
-  slot_ = objectSlots().insert(this);
+  slot_ = engine.handles().objects.insert(this);
 }
 
 GameObject::~GameObject() {
-  objectSlots().erase(slot_);
+  engine_.handles().objects.erase(slot_);
 }
 
 std::string GameObject::path() const {
@@ -263,7 +263,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c, const ClassInfo& inf
   Component& ref = *c;
   ref.object_ = this;
   ref.info_ = &info;
-  ref.slot_ = componentSlots().insert(&ref);
+  ref.slot_ = engine_.handles().components.insert(&ref);
   std::uint64_t order = static_cast<std::uint64_t>(info.executionOrder + 32768) & 0xffff;
   ref.sortKey_ = (order << 48) | ((sceneOrder_ & 0xffffffffffull) << 8) |
                  (static_cast<std::uint64_t>(components_.size()) & 0xff);

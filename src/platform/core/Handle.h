@@ -1,6 +1,7 @@
 // Handles to objects and components that read as empty once their target is
-// destroyed: a slot index plus a generation. Slots are reused; a reused slot
-// gets a new generation, so an old handle never reaches the new occupant.
+// destroyed: a slot index, a generation and the engine's id. Slots are
+// reused; a reused slot gets a new generation, so an old handle never
+// reaches the new occupant.
 #pragma once
 
 #include <cstdint>
@@ -18,27 +19,28 @@ class Component;
 
 inline constexpr std::uint32_t kNoSlot = 0xffffffffu;
 
-// The thread the running engine was made on: its objects, components and
-// their handles are used there alone (other threads post to its main-thread
-// queue). No engine: any thread (a test's own tables).
-void setHandleThread(std::thread::id id);
-bool onHandleThread();
-
-#define UD_ASSERT_HANDLE_THREAD() \
-  UD_ASSERT(::ud::onHandleThread(), "a handle used off the engine's thread")
-
-// A table of slots for one kind of target. The engine owns the targets; the
-// table only maps (index, generation) to a live pointer.
+// A table of slots for one kind of target. The engine owns the targets and
+// the table; the table maps (index, generation) to a live pointer. Every key
+// carries the id of the engine that made it, so a key kept from an engine
+// that has ended (a class's static single instance, a test's handle) reads
+// empty in the next one instead of reaching whatever took its slot there.
+// A table belongs to the thread that made it (the engine's main thread):
+// other threads post to the engine's main-thread queue.
 template <class T>
 class SlotTable {
  public:
   struct Key {
     std::uint32_t index = kNoSlot;
     std::uint32_t generation = 0;
+    std::uint32_t engine = 0;  // 0: no engine's (an empty handle)
   };
 
+  explicit SlotTable(std::uint32_t engine) : engine_(engine) {}
+  SlotTable(const SlotTable&) = delete;
+  SlotTable& operator=(const SlotTable&) = delete;
+
   Key insert(T* target) {
-    UD_ASSERT_HANDLE_THREAD();
+    checkThread();
     std::uint32_t index;
     if (!free_.empty()) {
       index = free_.back();
@@ -48,38 +50,55 @@ class SlotTable {
       slots_.push_back({});
     }
     slots_[index].target = target;
-    return {index, slots_[index].generation};
+    return {index, slots_[index].generation, engine_};
   }
 
   void erase(Key key) {
-    UD_ASSERT_HANDLE_THREAD();
-    if (key.index >= slots_.size() || slots_[key.index].generation != key.generation) return;
+    checkThread();
+    if (!holds(key)) return;
     slots_[key.index].target = nullptr;
     ++slots_[key.index].generation;
     free_.push_back(key.index);
   }
 
   T* get(Key key) const {
-    UD_ASSERT_HANDLE_THREAD();
-    if (key.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[key.index];
-    return s.generation == key.generation ? s.target : nullptr;
+    checkThread();
+    return holds(key) ? slots_[key.index].target : nullptr;
   }
 
   std::size_t live() const { return slots_.size() - free_.size(); }
+  std::uint32_t engine() const { return engine_; }
 
  private:
   struct Slot {
     T* target = nullptr;
     std::uint32_t generation = 1;
   };
+  bool holds(Key key) const {
+    return key.index < slots_.size() && slots_[key.index].generation == key.generation &&
+           key.engine == engine_;
+  }
+  void checkThread() const {
+    UD_ASSERT(std::this_thread::get_id() == thread_, "a handle used off the engine's thread");
+  }
+  std::uint32_t engine_;
+  std::thread::id thread_ = std::this_thread::get_id();
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
 };
 
-// The process-wide tables (one engine runs at a time on the main thread).
-SlotTable<GameObject>& objectSlots();
-SlotTable<Component>& componentSlots();
+// The slot tables of one engine, which owns them.
+struct HandleTables {
+  explicit HandleTables(std::uint32_t engineId) : objects(engineId), components(engineId) {}
+  SlotTable<GameObject> objects;
+  SlotTable<Component> components;
+};
+
+namespace detail {
+// The running engine's tables (one engine runs at a time; it sets this while
+// it lives). Handles resolve through them; with none, every handle is empty.
+inline HandleTables* runningHandles = nullptr;
+}  // namespace detail
 
 // Thrown when code goes through an empty reference. The engine catches it
 // around every step, call, contact and sequence, writes one error line naming
@@ -91,13 +110,21 @@ struct MissingReference {
 
 [[noreturn]] void throwMissing(const void* address, std::string_view name = {});
 
+template <class K>
+bool sameKey(const K& a, const K& b) {
+  return a.index == b.index && a.generation == b.generation && a.engine == b.engine;
+}
+
 class ObjectRef {
  public:
   ObjectRef() = default;
   ObjectRef(GameObject* object);  // NOLINT: implicit from a live object
   ObjectRef(GameObject& object) : ObjectRef(&object) {}
 
-  GameObject* get() const { return objectSlots().get(key_); }
+  GameObject* get() const {
+    const HandleTables* t = detail::runningHandles;
+    return t ? t->objects.get(key_) : nullptr;
+  }
   explicit operator bool() const { return get() != nullptr; }
   // Throws MissingReference when empty.
   GameObject* operator->() const { return &operator*(); }
@@ -106,9 +133,7 @@ class ObjectRef {
     if (!o) throwMissing(this);
     return *o;
   }
-  bool operator==(const ObjectRef& other) const {
-    return key_.index == other.key_.index && key_.generation == other.key_.generation;
-  }
+  bool operator==(const ObjectRef& other) const { return sameKey(key_, other.key_); }
   void reset() { key_ = {}; }
 
   using Key = SlotTable<GameObject>::Key;
@@ -131,7 +156,10 @@ class Ref {
   Ref(T* component);  // NOLINT: implicit from a live component
   Ref(T& component) : Ref(&component) {}
 
-  T* get() const { return static_cast<T*>(componentSlots().get(key_)); }
+  T* get() const {
+    const HandleTables* t = detail::runningHandles;
+    return t ? static_cast<T*>(t->components.get(key_)) : nullptr;
+  }
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const { return &operator*(); }
   T& operator*() const {
@@ -139,9 +167,7 @@ class Ref {
     if (!c) throwMissing(this);
     return *c;
   }
-  bool operator==(const Ref& other) const {
-    return key_.index == other.key_.index && key_.generation == other.key_.generation;
-  }
+  bool operator==(const Ref& other) const { return sameKey(key_, other.key_); }
   void reset() { key_ = {}; }
 
   using Key = SlotTable<Component>::Key;

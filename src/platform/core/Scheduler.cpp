@@ -1,6 +1,7 @@
 #include "platform/core/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Component.h"
@@ -12,9 +13,12 @@ namespace {
 bool later(const auto& a, const auto& b) {
   return a.due > b.due || (a.due == b.due && a.seq > b.seq);
 }
+auto heapOrder() {
+  return [](const auto& a, const auto& b) { return later(a, b); };
+}
 }  // namespace
 
-std::uint32_t Scheduler::allocate() {
+std::uint32_t Scheduler::add(std::vector<HeapItem>& heap, double due, std::int64_t madeFrame) {
   std::uint32_t id;
   if (!free_.empty()) {
     id = free_.back();
@@ -24,7 +28,9 @@ std::uint32_t Scheduler::allocate() {
     entries_.emplace_back();
   }
   entries_[id].alive = true;
-  ++live_;
+  entries_[id].madeFrame = madeFrame;
+  // The one place the clock's slack applies: calls and waits alike.
+  push(heap, {due - kTimeTolerance, ++seq_, id});
   return id;
 }
 
@@ -34,47 +40,67 @@ void Scheduler::release(std::uint32_t id) {
   free_.push_back(id);
 }
 
-void Scheduler::push(double due, std::uint32_t id) {
-  heap_.push_back({due, ++seq_, id});
-  std::push_heap(heap_.begin(), heap_.end(), [](auto& a, auto& b) { return later(a, b); });
+void Scheduler::push(std::vector<HeapItem>& heap, HeapItem item) {
+  heap.push_back(item);
+  std::push_heap(heap.begin(), heap.end(), heapOrder());
+}
+
+template <class Run>
+void Scheduler::popDue(std::vector<HeapItem>& heap, double now, std::int64_t frame, Run&& run) {
+  while (!heap.empty() && heap.front().due <= now) {
+    std::pop_heap(heap.begin(), heap.end(), heapOrder());
+    HeapItem item = heap.back();
+    heap.pop_back();
+    Entry& e = entries_[item.entry];
+    if (!e.alive) {
+      release(item.entry);
+      continue;
+    }
+    if (e.madeFrame >= frame) {
+      // Made in this very frame: it waits for the next one.
+      deferred_.push_back(item);
+      continue;
+    }
+    run(item, e);  // may schedule more: `e` is not used after it
+  }
+  for (const HeapItem& item : deferred_) push(heap, item);
+  deferred_.clear();
 }
 
 // A call cancelled and scheduled again every frame with a long delay would
-// otherwise leave its dead entries in the heap until they come due. Sweeping
-// when the dead outnumber the live keeps the heap within twice the pending
-// calls, at an amortised O(1) per cancel.
-void Scheduler::sweepCancelled() {
-  if (heap_.size() < 64 || heap_.size() < 2 * live_ + deferred_.size()) return;
+// otherwise leave its dead entries in the heap until they come due (and so
+// would a sequence switched off and on while it waits). Sweeping when the
+// dead outnumber the live keeps a heap within twice its pending entries, at
+// an amortised O(1) per cancel.
+void Scheduler::sweepCancelled(std::vector<HeapItem>& heap, std::size_t live) {
+  if (heap.size() < 64 || heap.size() < 2 * live + deferred_.size()) return;
   std::size_t keep = 0;
-  for (const HeapItem& item : heap_) {
+  for (const HeapItem& item : heap) {
     if (entries_[item.entry].alive) {
-      heap_[keep++] = item;
+      heap[keep++] = item;
     } else {
       release(item.entry);
     }
   }
-  heap_.resize(keep);
-  std::make_heap(heap_.begin(), heap_.end(), [](auto& a, auto& b) { return later(a, b); });
+  heap.resize(keep);
+  std::make_heap(heap.begin(), heap.end(), heapOrder());
 }
 
 void Scheduler::schedule(Component& target, const OpInfo& op, double due, double interval,
                          std::int64_t madeFrame) {
-  std::uint32_t id = allocate();
+  const std::uint32_t id = add(heap_, due, madeFrame);
+  ++live_;
   Entry& e = entries_[id];
   e.target = target.ref();
   e.op = &op;
   e.interval = interval;
-  e.madeFrame = madeFrame;
   target.pendingCalls_.push_back({id, &op});
-  push(due - kTimeTolerance, id);
 }
 
 void Scheduler::scheduleAction(std::function<void()> action, double due, std::int64_t madeFrame) {
-  std::uint32_t id = allocate();
-  Entry& e = entries_[id];
-  e.action = std::move(action);
-  e.madeFrame = madeFrame;
-  push(due - kTimeTolerance, id);
+  const std::uint32_t id = add(heap_, due, madeFrame);
+  ++live_;
+  entries_[id].action = std::move(action);
 }
 
 void Scheduler::forget(Component& c, std::uint32_t id) {
@@ -101,7 +127,7 @@ void Scheduler::cancel(Component& target, std::string_view name) {
       ++i;
     }
   }
-  sweepCancelled();
+  sweepCancelled(heap_, live_);
 }
 
 void Scheduler::cancelAll(Component& target) {
@@ -110,7 +136,7 @@ void Scheduler::cancelAll(Component& target) {
     --live_;
   }
   target.pendingCalls_.clear();
-  sweepCancelled();
+  sweepCancelled(heap_, live_);
 }
 
 bool Scheduler::pending(const Component& target, std::string_view name) const {
@@ -122,40 +148,26 @@ bool Scheduler::pending(const Component& target, std::string_view name) const {
 
 void Scheduler::runDue(double now, std::int64_t frame,
                        const std::function<void(Component*, const OpInfo&)>& run) {
-  auto cmp = [](auto& a, auto& b) { return later(a, b); };
-  while (!heap_.empty() && heap_.front().due <= now) {
-    std::pop_heap(heap_.begin(), heap_.end(), cmp);
-    HeapItem item = heap_.back();
-    heap_.pop_back();
-    Entry& e = entries_[item.entry];
-    if (!e.alive) {
-      release(item.entry);
-      continue;
-    }
-    if (e.madeFrame >= frame) {
-      // Made in this very frame: it waits for the next one.
-      deferred_.push_back(item);
-      continue;
-    }
+  popDue(heap_, now, frame, [&](const HeapItem& item, Entry& e) {
     if (e.action) {
       auto action = std::move(e.action);
       e.alive = false;
       --live_;
       release(item.entry);
       action();
-      continue;
+      return;
     }
     Component* target = e.target.get();
     const OpInfo* op = e.op;
     if (!target) {  // its component was destroyed
       --live_;
       release(item.entry);
-      continue;
+      return;
     }
     if (e.interval > 0.0) {
       // Repeating: next run one interval after this one was due.
       e.madeFrame = frame;
-      push(item.due + e.interval, item.entry);
+      push(heap_, {item.due + e.interval, ++seq_, item.entry});
     } else {
       e.alive = false;
       --live_;
@@ -163,12 +175,40 @@ void Scheduler::runDue(double now, std::int64_t frame,
       release(item.entry);
     }
     run(target, *op);
-  }
-  for (const HeapItem& item : deferred_) {
-    heap_.push_back(item);
-    std::push_heap(heap_.begin(), heap_.end(), cmp);
-  }
-  deferred_.clear();
+  });
+}
+
+void Scheduler::resumeAt(Sequence::Handle h, double due, std::int64_t madeFrame) {
+  const std::uint32_t id = add(resumes_, due, madeFrame);
+  ++waiting_;
+  entries_[id].sequence = h;
+  h.promise().wait = id;
+}
+
+void Scheduler::resumeNextFrame(Sequence::Handle h, std::int64_t madeFrame) {
+  // Due at once, but made this frame: resumes in the next frame.
+  resumeAt(h, -std::numeric_limits<double>::infinity(), madeFrame);
+}
+
+void Scheduler::cancelResume(Sequence::Handle h) {
+  std::uint32_t& id = h.promise().wait;
+  if (id == kNoSlot) return;
+  entries_[id].alive = false;  // the heap item is dropped when it comes up
+  --waiting_;
+  id = kNoSlot;
+  sweepCancelled(resumes_, waiting_);
+}
+
+void Scheduler::resumeDue(double now, std::int64_t frame,
+                          const std::function<void(Sequence::Handle)>& run) {
+  popDue(resumes_, now, frame, [&](const HeapItem& item, Entry& e) {
+    const Sequence::Handle h = e.sequence;
+    h.promise().wait = kNoSlot;
+    e.alive = false;
+    --waiting_;
+    release(item.entry);
+    run(h);
+  });
 }
 
 }  // namespace ud

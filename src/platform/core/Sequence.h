@@ -11,6 +11,7 @@
 // its current step and ends at its next wait.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -27,6 +28,7 @@ class Sequence {
     bool running = false;
     bool stopped = false;
     std::exception_ptr error;
+    std::uint32_t wait = 0xffffffffu;  // its pending wait's entry in the scheduler, if any
 
     Sequence get_return_object() {
       return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -61,7 +63,7 @@ class Sequence {
   Handle handle_;
 };
 
-// Awaitables. They park the coroutine in the engine's wait queue.
+// Awaitables. They park the coroutine in the engine's scheduler.
 struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }

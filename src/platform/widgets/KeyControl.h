@@ -1,6 +1,6 @@
 // Keyboard keys and gamepad inputs that drive a widget the way a finger
-// would. Plain data: the desktop front end reads it by its field names and
-// plays a virtual finger on the widget it sits on; the phone ignores it.
+// would. Plain data: the desktop front end reads the live ones and plays a
+// virtual finger on the widget each sits on; the phone ignores it.
 //
 //   keys       key names ("w", "space", "up", "escape", ...)
 //   gamepad    game controller names: buttons ("a", "start", "dpleft") or an

@@ -206,5 +206,36 @@ TEST_F(SequenceTest, SequencesWaitingTheSameSpanResumeInStartOrder) {
   EXPECT_EQ(marks, (std::vector<std::string>{"b@6", "a@6", "b2@6"}));
 }
 
+TEST_F(SequenceTest, SequencesDueInOneFrameResumeEarliestDueFirst) {
+  Probe& p = probe("P");
+  auto tagged = [](SequenceTest* t, std::string tag, double span) -> Sequence {
+    if (span < 0.0)
+      co_await ud::nextFrame();
+    else
+      co_await ud::wait(span);
+    t->mark(tag);
+  };
+  p.startSequence(tagged(this, "late", 0.15));
+  p.startSequence(tagged(this, "early", 0.1));
+  p.startSequence(tagged(this, "frame", -1.0));
+  frame(0.2);  // one long frame: all three are due
+  EXPECT_EQ(marks, (std::vector<std::string>{"frame@1", "early@1", "late@1"}));
+}
+
+TEST_F(SequenceTest, WaitsEndedBySwitchingOffDoNotPileUp) {
+  Probe& p = probe("P");
+  // A panel shown and hidden again and again while its sequence waits long.
+  for (int i = 0; i < 5000; ++i) {
+    p.gameObject().setActive(false);
+    p.gameObject().setActive(true);
+    p.startSequence(waits({100.0}));
+  }
+  EXPECT_EQ(engine().scheduler().waiting(), 1u);
+  EXPECT_LT(engine().scheduler().waitHeapSize(), 200u);
+  engine().destroy(p.gameObject());
+  frame();
+  EXPECT_EQ(engine().scheduler().waiting(), 0u);
+}
+
 }  // namespace
 }  // namespace coretest
