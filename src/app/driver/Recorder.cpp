@@ -85,16 +85,17 @@ std::string Recorder::target(const std::string& path) {
   return path;
 }
 
-std::string Recorder::open(const std::string& path, const std::string& args) {
+Status Recorder::open(const std::string& path, const std::string& args) {
   path_ = path;
   file_ = std::fopen(path.c_str(), "w");
-  if (!file_) return "cannot write the recording '" + path + "': " + std::strerror(errno);
+  if (!file_) return fail("cannot write the recording '" + path + "': " + std::strerror(errno));
   write("# args: " + args);
   write("# Recorded with --record: replay with updraft --headless --script FILE and the");
   write("# options above, on a data directory in the state this run started from.");
   flush();
-  if (writeFailed_) return "cannot write the recording '" + path + "': " + std::strerror(errno);
-  return "";
+  if (writeFailed_)
+    return fail("cannot write the recording '" + path + "': " + std::strerror(errno));
+  return {};
 }
 
 void Recorder::write(const std::string& line) {
@@ -409,8 +410,8 @@ void Recorder::afterFrame(Engine&, const WidgetSystem& widgets) {
   flush();
 }
 
-std::string Recorder::finish(bool quit, const std::vector<std::string>& undeclaredErrors) {
-  if (!file_) return "";
+Status Recorder::finish(bool quit, const std::vector<std::string>& undeclaredErrors) {
+  if (!file_) return {};
   writeFrames();
   if (quit) write("quit");
   // Quoted, so a text keeps blanks at its ends (a declaration counts
@@ -421,8 +422,8 @@ std::string Recorder::finish(bool quit, const std::vector<std::string>& undeclar
   const bool failed = writeFailed_ || std::ferror(file_) != 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (failed || !closed) return "cannot write the recording '" + path_ + "' to the end";
-  return "";
+  if (failed || !closed) return fail("cannot write the recording '" + path_ + "' to the end");
+  return {};
 }
 
 }  // namespace ud
