@@ -109,70 +109,69 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
   DriverOptions o;
   bool headless = false, checkScenes = false;
   std::string scriptPath;
-  try {
-    ArgReader args(argc, argv);
-    while (args.next()) {
-      const std::string& arg = args.name();
-      if (arg == "--help" || arg == "-h") {
-        args.noValue();
+  ArgReader args(argc, argv);
+  while (args.next()) {
+    const std::string& arg = args.name();
+    if (arg == "--help" || arg == "-h") {
+      if (args.noValue()) {
         out << helpText();
         return kExitOk;
-      } else if (arg == "--headless") {
-        args.noValue();
-        headless = true;
-      } else if (arg == "--check-scenes") {
-        args.noValue();
-        checkScenes = true;
-      } else if (arg == "--scene") {
-        o.scene = args.value();
-        if (o.scene.empty()) throw UsageError{"--scene needs a name"};
-      } else if (arg == "--data-dir") {
-        o.dataDir = args.value();
-        if (o.dataDir.empty()) throw UsageError{"--data-dir needs a directory"};
-      } else if (arg == "--seed") {
-        std::string v = args.value();
-        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
-        if (ec != std::errc() || end != v.data() + v.size())
-          throw UsageError{"--seed wants a whole number from 0 up, not '" + v + "'"};
-      } else if (arg == "--frame-rate") {
-        std::string v = args.value();
-        double hz = 0;
-        auto [end, ec] = fromChars(v.data(), v.data() + v.size(), hz);
-        if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
-            hz > 100000)
-          throw UsageError{"--frame-rate wants frames per second above 0, not '" + v + "'"};
-        o.frameRate = hz;
-      } else if (arg == "--script") {
-        scriptPath = args.value();
-        if (scriptPath.empty()) throw UsageError{"--script needs a file (or -)"};
-      } else if (arg == "--record") {
-        o.recordPath = args.value();
-        if (o.recordPath.empty()) throw UsageError{"--record needs a file"};
-      } else if (arg == "--trace") {
-        o.tracePath = args.value();
-        if (o.tracePath.empty()) throw UsageError{"--trace needs a file (or -)"};
-      } else if (arg == "--platform") {
-        o.platform = args.value();
-        if (o.platform.empty()) throw UsageError{"--platform needs a name"};
-      } else if (arg == "--ads") {
-        o.ads = args.value();
-        if (!ads::parseNetworkMode(o.ads))
-          throw UsageError{"--ads wants " + std::string(ads::kNetworkModes) + ", not '" + o.ads +
-                           "'"};
-      } else if (arg == "--analytics") {
-        o.analytics = args.value();
-        if (o.analytics != "ok" && o.analytics != "missing")
-          throw UsageError{"--analytics wants " + std::string(kAnalyticsSettings) + ", not '" +
-                           o.analytics + "'"};
-      } else if (arg == "--assets") {
-        o.assetsDir = args.value();
-        if (o.assetsDir.empty()) throw UsageError{"--assets needs a directory"};
-      } else {
-        throw UsageError{"unknown option '" + arg + "'"};
       }
+    } else if (arg == "--headless") {
+      args.noValue();
+      headless = true;
+    } else if (arg == "--check-scenes") {
+      args.noValue();
+      checkScenes = true;
+    } else if (arg == "--scene") {
+      o.scene = args.value();
+      if (o.scene.empty()) args.fail("--scene needs a name");
+    } else if (arg == "--data-dir") {
+      o.dataDir = args.value();
+      if (o.dataDir.empty()) args.fail("--data-dir needs a directory");
+    } else if (arg == "--seed") {
+      std::string v = args.value();
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+      if (ec != std::errc() || end != v.data() + v.size())
+        args.fail("--seed wants a whole number from 0 up, not '" + v + "'");
+    } else if (arg == "--frame-rate") {
+      std::string v = args.value();
+      double hz = 0;
+      auto [end, ec] = fromChars(v.data(), v.data() + v.size(), hz);
+      if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
+          hz > 100000)
+        args.fail("--frame-rate wants frames per second above 0, not '" + v + "'");
+      o.frameRate = hz;
+    } else if (arg == "--script") {
+      scriptPath = args.value();
+      if (scriptPath.empty()) args.fail("--script needs a file (or -)");
+    } else if (arg == "--record") {
+      o.recordPath = args.value();
+      if (o.recordPath.empty()) args.fail("--record needs a file");
+    } else if (arg == "--trace") {
+      o.tracePath = args.value();
+      if (o.tracePath.empty()) args.fail("--trace needs a file (or -)");
+    } else if (arg == "--platform") {
+      o.platform = args.value();
+      if (o.platform.empty()) args.fail("--platform needs a name");
+    } else if (arg == "--ads") {
+      o.ads = args.value();
+      if (!ads::parseNetworkMode(o.ads))
+        args.fail("--ads wants " + std::string(ads::kNetworkModes) + ", not '" + o.ads + "'");
+    } else if (arg == "--analytics") {
+      o.analytics = args.value();
+      if (o.analytics != "ok" && o.analytics != "missing")
+        args.fail("--analytics wants " + std::string(kAnalyticsSettings) + ", not '" + o.analytics +
+                  "'");
+    } else if (arg == "--assets") {
+      o.assetsDir = args.value();
+      if (o.assetsDir.empty()) args.fail("--assets needs a directory");
+    } else {
+      args.fail("unknown option '" + arg + "'");
     }
-  } catch (const UsageError& e) {
-    err << "updraft: " << e.message << " (updraft --help lists the options)\n";
+  }
+  if (Status read = args.status(); !read) {
+    err << "updraft: " << read.error().message() << " (updraft --help lists the options)\n";
     return kExitUsage;
   }
   if (o.assetsDir.empty()) o.assetsDir = defaultAssetsDir();
@@ -186,12 +185,12 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
   // Checked before anything is read or written; --record and --trace may
   // not name one file either.
   std::vector<GuardedFile> guarded = guardedFiles(o.dataDir, scriptPath);
-  std::string clash = checkOutputPath("--trace", o.tracePath, guarded);
-  if (clash.empty() && !o.tracePath.empty() && o.tracePath != "-")
+  Status writable = checkOutputPath("--trace", o.tracePath, guarded);
+  if (writable && !o.tracePath.empty() && o.tracePath != "-")
     guarded.push_back({o.tracePath, "the trace"});
-  if (clash.empty()) clash = checkOutputPath("--record", o.recordPath, guarded);
-  if (!clash.empty()) {
-    err << "updraft: " << clash << "\n";
+  if (writable) writable = checkOutputPath("--record", o.recordPath, guarded);
+  if (!writable) {
+    err << "updraft: " << writable.error().message() << "\n";
     return kExitUsage;
   }
 
