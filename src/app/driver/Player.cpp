@@ -367,14 +367,14 @@ void Player::pointerDelivered(const PointerEvent& e, GameObject* receiver) {
 }
 
 GameObject* Player::pointerTarget(const Command& c, const char* what) {
-  std::string why;
-  GameObject* o = findTarget(*engine, c.target, why);
+  Result<GameObject*> o = findTarget(*engine, c.target);
   if (!o) {
     Json r = inputRecord(c, what);
-    r["detail"] = why;
+    r["detail"] = o.error().message();
     record(r);
+    return nullptr;
   }
-  return o;
+  return *o;
 }
 
 void Player::queuePointer(PointerPhase phase, Vec2 point, int id) {
@@ -401,8 +401,8 @@ void Player::press(const Command& c) {
   GameObject* o = nullptr;
   Slider* at = nullptr;
   if (!c.numbers.empty()) {
-    std::string why;
-    o = findTarget(*engine, c.text, why);
+    Result<GameObject*> slider = findTarget(*engine, c.text);
+    o = slider ? *slider : nullptr;
     at = o ? o->getComponent<Slider>() : nullptr;
     if (!at) o = nullptr;
   }
@@ -513,9 +513,9 @@ void Player::dropUndelivered() {
 }
 
 Status Player::setField(const Command& c) {
-  std::string why;
-  FieldTarget f = findField(*engine, c.target, why);
-  if (!f.field) return fail(why);
+  Result<FieldTarget> fFound = findField(*engine, c.target);
+  if (!fFound) return fFound.error();
+  FieldTarget f = *fFound;
   ScriptFieldContext ctx(*engine);
   try {
     f.field->read(*f.component, c.value, ctx);
@@ -532,9 +532,9 @@ Status Player::setField(const Command& c) {
 }
 
 Status Player::call(const Command& c) {
-  std::string why;
-  OpTarget t = findOp(*engine, c.target, why);
-  if (!t.op) return fail(why);
+  Result<OpTarget> tFound = findOp(*engine, c.target);
+  if (!tFound) return tFound.error();
+  OpTarget t = *tFound;
   Json arg = c.value;
   if (c.hasValue) {
     switch (t.op->arg) {
@@ -561,12 +561,13 @@ Status Player::call(const Command& c) {
 }
 
 Status Player::place(const Command& c) {
-  std::string why;
-  GameObject* o = findTarget(*engine, c.target, why);
-  if (!o) return fail(why);
+  Result<GameObject*> oFound = findTarget(*engine, c.target);
+  if (!oFound) return oFound.error();
+  GameObject* o = *oFound;
   if (c.kind == CommandKind::PlaceAt) {
-    GameObject* at = findTarget(*engine, c.text, why);
-    if (!at) return fail(why);
+    Result<GameObject*> atFound = findTarget(*engine, c.text);
+    if (!atFound) return atFound.error();
+    GameObject* at = *atFound;
     o->setPositionAndRotation(at->position(), at->rotation());
     return {};
   }
@@ -577,7 +578,6 @@ Status Player::place(const Command& c) {
 }
 
 Status Player::dump(const Command& c) {
-  std::string why;
   switch (c.kind) {
     case CommandKind::DumpStore: {
       Json v = Json::object();
@@ -586,8 +586,9 @@ Status Player::dump(const Command& c) {
       break;
     }
     case CommandKind::DumpField: {
-      FieldTarget f = findField(*engine, c.target, why);
-      if (!f.field) return fail(why);
+      Result<FieldTarget> fFound = findField(*engine, c.target);
+      if (!fFound) return fFound.error();
+      FieldTarget f = *fFound;
       record({{"kind", "dump"},
               {"what", "field"},
               {"name", c.target},
@@ -595,8 +596,9 @@ Status Player::dump(const Command& c) {
       break;
     }
     case CommandKind::DumpObject: {
-      GameObject* o = findTarget(*engine, c.target, why);
-      if (!o) return fail(why);
+      Result<GameObject*> oFound = findTarget(*engine, c.target);
+      if (!oFound) return oFound.error();
+      GameObject* o = *oFound;
       Json v = objectState(*o);
       // Where a widget sits on the canvas (the units and axes of `finger`),
       // so a player's tool or a browser test can tap it from outside.
@@ -606,8 +608,9 @@ Status Player::dump(const Command& c) {
       break;
     }
     case CommandKind::DumpText: {
-      GameObject* o = findTarget(*engine, c.target, why);
-      if (!o) return fail(why);
+      Result<GameObject*> oFound = findTarget(*engine, c.target);
+      if (!oFound) return oFound.error();
+      GameObject* o = *oFound;
       Text* t = textOf(*o);
       if (!t) return fail(c.target + " has no text");
       record({{"kind", "dump"}, {"what", "text"}, {"target", c.target}, {"value", t->text}});
@@ -691,7 +694,6 @@ void Player::dumpLayout() {
 }
 
 std::pair<bool, std::string> Player::check(const Command& c) {
-  std::string why;
   switch (c.kind) {
     case CommandKind::ExpectCount: {
       static const char* kinds[] = {"log", "error", "event", "sound"};
@@ -701,8 +703,9 @@ std::pair<bool, std::string> Player::check(const Command& c) {
                       std::to_string(n) + (n == 1 ? " time" : " times")};
     }
     case CommandKind::ExpectField: {
-      FieldTarget f = findField(*engine, c.target, why);
-      if (!f.field) return {false, why};
+      Result<FieldTarget> fFound = findField(*engine, c.target);
+      if (!fFound) return {false, fFound.error().message()};
+      FieldTarget f = *fFound;
       Json actual = f.field->write(*f.component);
       std::string detail = c.target + " is " + valueText(actual);
       auto r = compareValues(actual, c.comparison, c.value);
@@ -718,21 +721,24 @@ std::pair<bool, std::string> Player::check(const Command& c) {
               "store " + quote(c.target) + " is " + std::to_string(v)};
     }
     case CommandKind::ExpectActive: {
-      GameObject* o = findTarget(*engine, c.target, why);
-      if (!o) return {false, why};
+      Result<GameObject*> oFound = findTarget(*engine, c.target);
+      if (!oFound) return {false, oFound.error().message()};
+      GameObject* o = *oFound;
       bool on = o->activeInHierarchy();
       return {on == c.flag, c.target + (on ? " is active" : " is not active")};
     }
     case CommandKind::ExpectText: {
-      GameObject* o = findTarget(*engine, c.target, why);
-      if (!o) return {false, why};
+      Result<GameObject*> oFound = findTarget(*engine, c.target);
+      if (!oFound) return {false, oFound.error().message()};
+      GameObject* o = *oFound;
       Text* t = textOf(*o);
       if (!t) return {false, c.target + " has no text"};
       return {t->text == c.text, c.target + " reads " + quote(t->text)};
     }
     case CommandKind::ExpectNear: {
-      GameObject* o = findTarget(*engine, c.target, why);
-      if (!o) return {false, why};
+      Result<GameObject*> oFound = findTarget(*engine, c.target);
+      if (!oFound) return {false, oFound.error().message()};
+      GameObject* o = *oFound;
       Vec3 p = o->position();
       Vec3 want(c.numbers[0], c.numbers[1], c.numbers[2]);
       double d = glm::length(glm::dvec3(p) - glm::dvec3(want));

@@ -133,8 +133,7 @@ int Recorder::freeFinger(const State& s) const {
 bool Recorder::byPath(const State& s, const Finger& f, Engine& engine) const {
   GameObject* o = f.control.get();
   if (!f.heldByPath || !o) return false;
-  std::string why;
-  if (findTarget(engine, f.path, why) != o) return false;
+  if (!targetIs(engine, f.path, o)) return false;
   for (const auto& [id, held] : s.replayHeld) {
     if (id == f.id) return true;
     if (held == f.control) return false;
@@ -218,8 +217,7 @@ void Recorder::planPointer(Engine& engine, const WidgetSystem& widgets) {
 
         // The player command, if any, that presses the same widget the same
         // way: on its centre (a slider: its handle, or its track at the value).
-        std::string why;
-        const bool pathOk = !again && r && findTarget(engine, r->path(), why) == r;
+        const bool pathOk = !again && r && targetIs(engine, r->path(), r);
         std::string line;
         Vec2 at = e.position;
         if (pathOk) {
