@@ -42,9 +42,9 @@ void shrinkToFit(Pixels& p, int limit) {
 Atlas::Atlas(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-  std::string error;
-  const std::string path = findFontFile(assetsDir_, error);
-  if (path.empty()) throw std::runtime_error(error);
+  const Result<std::string> found = findFontFile(assetsDir_);
+  if (!found) throw std::runtime_error(found.error().message());
+  const std::string& path = *found;
   std::ifstream f(path, std::ios::binary);
   fontFile_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   if (fontFile_.empty()) throw std::runtime_error("cannot read the font " + path);
