@@ -57,6 +57,28 @@ TEST(Result, AStatusIsSuccessOrAnError) {
   EXPECT_EQ(refused.error().message(), "prefs.sqlite3: read-only");
 }
 
+// A reader whose callers tell failures apart gives its own error type.
+struct Refusal {
+  bool retry = false;
+  std::string why;
+};
+
+Result<void, Refusal> openLocked(bool locked) {
+  if (locked) return Refusal{true, "another process holds the lock"};
+  return {};
+}
+
+TEST(Result, ThatNamesItsOwnErrorTypeCarriesIt) {
+  EXPECT_TRUE(openLocked(false));
+  const Result<void, Refusal> busy = openLocked(true);
+  ASSERT_FALSE(busy);
+  EXPECT_TRUE(busy.error().retry);
+  EXPECT_EQ(busy.error().why, "another process holds the lock");
+  const Result<std::string, Refusal> named = std::string("prefs");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(*named, "prefs");
+}
+
 TEST(Result, AskingAFailedOneForItsValueIsCaughtWhereChecksAreOn) {
   if (!kChecksOn) GTEST_SKIP() << "checks are compiled out of this build";
   Result<int> bad = half(3);
