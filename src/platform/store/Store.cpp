@@ -246,17 +246,18 @@ Opening openFile(const std::string& file, int busyTimeoutMs, Opened& out) {
 
   // Create the file ourselves so it starts owner-only; SQLite gives the
   // -wal and -shm files the mode of the database file.
-  std::string why;
-  int err = 0;
-  int fd = openPrivateFile(file, O_RDWR | O_CREAT, why, &err);
-  if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS)) {
-    fd = openPrivateFile(file, O_RDONLY, why, &err);
-    if (fd >= 0) {
-      ::close(fd);
+  Result<int, FileRefusal> fd = openPrivateFile(file, O_RDWR | O_CREAT);
+  const int refused = fd ? 0 : fd.error().code;
+  if (refused == EACCES || refused == EPERM || refused == EROFS) {
+    fd = openPrivateFile(file, O_RDONLY);
+    if (fd) {
+      ::close(*fd);
       return readOnlyFile(file, busyTimeoutMs, out);
     }
   }
-  if (fd < 0) {
+  if (!fd) {
+    const int err = fd.error().code;
+    const std::string& why = fd.error().why;
     // A file that is there but cannot be opened is unreadable; no file and
     // no way to create one is the directory's fault. A link is never ours.
     const bool unreadable =
@@ -264,11 +265,10 @@ Opening openFile(const std::string& file, int busyTimeoutMs, Opened& out) {
         (err == EISDIR || err == EINVAL || err == EACCES || err == EPERM || err == ENXIO);
     return OpenError{unreadable, err == ELOOP ? "'" + file + "' " + why : why};
   }
-  ::close(fd);
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const int companion = openPrivateFile(file + suffix, O_RDWR, why);
-    if (companion >= 0) ::close(companion);
-  }
+  ::close(*fd);
+  for (const char* suffix : {"-wal", "-shm"})
+    if (const Result<int, FileRefusal> companion = openPrivateFile(file + suffix, O_RDWR))
+      ::close(*companion);
 
   int rc;
   sqlite3* db = openDb(file, SQLITE_OPEN_READWRITE, out.conn.db, rc);
