@@ -187,9 +187,8 @@ const AtlasRect* Atlas::sprite(const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second.found ? &it->second.rect : nullptr;
   SpriteEntry e;
-  Pixels px;
-  std::string error;
-  if (loadSprite(assetsDir_, name, px, error)) {
+  if (Result<Pixels> loaded = loadSprite(assetsDir_, name)) {
+    Pixels& px = *loaded;
     shrinkToFit(px, 512);
     if (!place(px.width, px.height, e.rect)) {
       reset();
@@ -198,7 +197,7 @@ const AtlasRect* Atlas::sprite(const std::string& name) {
     put(e.rect, px.width, px.height, px.rgba.data(), px.width * 4);
     e.found = true;
   } else {
-    logError("widgets: no sprite \"" + name + "\"" + (error.empty() ? "" : ": " + error) +
+    logError("widgets: no sprite \"" + name + "\": " + loaded.error().message() +
              " (drawn as a plain rectangle)");
   }
   auto& stored = sprites_[name] = e;
