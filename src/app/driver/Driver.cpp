@@ -26,7 +26,7 @@ bool Driver::begin(std::string_view scriptText) {
   records_.clear();
   error_.clear();
   failures_.clear();
-  session_.reset();
+  player_.reset();
   code_ = kExitOk;
   const std::string& name = options_.scriptName;
 
@@ -53,8 +53,8 @@ bool Driver::begin(std::string_view scriptText) {
     scene = std::move(*first);
   }
 
-  session_ = std::make_unique<Player>(*this);
-  Player& s = *session_;
+  player_ = std::make_unique<Player>(*this);
+  Player& s = *player_;
   s.script = std::move(*script);
   for (std::size_t pos = 0; pos <= scriptText.size();) {
     std::size_t nl = scriptText.find('\n', pos);
@@ -83,8 +83,8 @@ bool Driver::begin(std::string_view scriptText) {
 }
 
 bool Driver::step() {
-  if (!session_ || !session_->started || !error_.empty()) return false;
-  Player& s = *session_;
+  if (!player_ || !player_->started || !error_.empty()) return false;
+  Player& s = *player_;
   try {
     Result<bool> more = s.step();
     if (more) return *more;
@@ -98,13 +98,13 @@ bool Driver::step() {
 }
 
 bool Driver::midCommand() const {
-  return session_ && (session_->framesLeft > 0 || session_->waiting);
+  return player_ && (player_->framesLeft > 0 || player_->waiting);
 }
 
 int Driver::finish() {
-  if (!session_) return code_;
+  if (!player_) return code_;
   {
-    Player& s = *session_;
+    Player& s = *player_;
     if (s.started) {
       if (error_.empty()) {
         s.scriptFinished();
@@ -112,7 +112,7 @@ int Driver::finish() {
       }
       s.dropUndelivered();
       std::vector<std::string> undeclared;
-      for (auto& [text, n] : s.undeclaredErrors(s.script)) undeclared.push_back(std::move(text));
+      for (auto& [text, n] : s.undeclaredErrors()) undeclared.push_back(std::move(text));
       if (Status r = s.recorder.finish(s.ended, undeclared); !r && error_.empty()) {
         error_ = r.error().message();
         code_ = kExitUsage;
@@ -129,7 +129,7 @@ int Driver::finish() {
     s.trace.flush();
     if (options_.keepRecords) records_ = s.trace.records();
   }
-  session_.reset();
+  player_.reset();
   return code_;
 }
 

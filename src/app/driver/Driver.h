@@ -92,7 +92,7 @@ class Driver {
  private:
   friend struct Player;
   DriverOptions options_;
-  std::unique_ptr<Player> session_;
+  std::unique_ptr<Player> player_;
   int code_ = kExitOk;
   std::vector<nlohmann::json> records_;
   std::string error_;

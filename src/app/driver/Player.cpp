@@ -762,8 +762,7 @@ void Player::expect(const Command& c) {
   }
 }
 
-std::vector<std::pair<std::string, std::size_t>> Player::undeclaredErrors(
-    const std::vector<Command>& script) const {
+std::vector<std::pair<std::string, std::size_t>> Player::undeclaredErrors() const {
   std::set<std::string, std::less<>> declared;
   for (const Command& c : script)
     if (c.kind == CommandKind::ExpectCount && c.counted == CountedKind::Error && c.times != 0)
@@ -777,11 +776,11 @@ std::vector<std::pair<std::string, std::size_t>> Player::undeclaredErrors(
 void Player::scriptFinished() {
   if (errorsChecked) return;
   errorsChecked = true;
-  if (!script.empty()) checkErrors(script);
+  if (!script.empty()) checkErrors();
 }
 
-void Player::checkErrors(const std::vector<Command>& script) {
-  for (const auto& [text, n] : undeclaredErrors(script)) {
+void Player::checkErrors() {
+  for (const auto& [text, n] : undeclaredErrors()) {
     std::string detail = "error " + quote(text) + " written " + std::to_string(n) +
                          (n == 1 ? " time" : " times") +
                          " and not declared (expect error TEXT declares it)";

@@ -197,14 +197,13 @@ struct Player {
   // Every error line the game wrote must be one the script declared with
   // `expect [N] error TEXT`: an engine-caught fault (an empty reference, a
   // refused load) fails the run even where no expect looks for it.
-  std::vector<std::pair<std::string, std::size_t>> undeclaredErrors(
-      const std::vector<Command>& script) const;
+  std::vector<std::pair<std::string, std::size_t>> undeclaredErrors() const;
 
   // The script's commands are done, or a quit ended them: every error line
   // so far must be declared (once, before a window plays on).
   void scriptFinished();
 
-  void checkErrors(const std::vector<Command>& script);
+  void checkErrors();
 
   // --- the script ---------------------------------------------------------
 
