@@ -69,6 +69,14 @@ void readSliderValue(Cursor& c, Command& cmd, const char* usage) {
   cmd.numbers = {number(c, tail[0], "VALUE")};
 }
 
+void readSlide(Cursor& c, Command& cmd) {
+  readSliderValue(c, cmd, "slide TARGET VALUE");
+}
+
+void readDrag(Cursor& c, Command& cmd) {
+  readSliderValue(c, cmd, "drag TARGET VALUE");
+}
+
 void readFinger(Cursor& c, Command& cmd) {
   Token phase = c.word("down, move or up");
   if (phase.text == "down")
@@ -99,6 +107,18 @@ void readWholeNumbers(Cursor& c, Command& cmd, std::initializer_list<const char*
   for (const char* what : names)
     cmd.numbers.push_back(static_cast<double>(integer(c, c.word(what), what, min, max)));
   c.expectEnd();
+}
+
+void readScreen(Cursor& c, Command& cmd) {
+  readWholeNumbers(c, cmd, {"W", "H"}, 1, 100000);
+}
+
+void readSafeArea(Cursor& c, Command& cmd) {
+  readWholeNumbers(c, cmd, {"L", "T", "R", "B"}, 0, 100000);
+}
+
+void readTouches(Cursor& c, Command& cmd) {
+  readWholeNumbers(c, cmd, {"N"}, 0, 10);
 }
 
 void readTilt(Cursor& c, Command& cmd) {
@@ -214,6 +234,22 @@ void readFieldRef(Cursor& c, Command& cmd) {
 void readCount(Cursor& c, Command& cmd, CountedKind kind, const char* what) {
   cmd.counted = kind;
   cmd.text = c.rest(what);
+}
+
+void readExpectLog(Cursor& c, Command& cmd) {
+  readCount(c, cmd, CountedKind::Log, "TEXT");
+}
+
+void readExpectError(Cursor& c, Command& cmd) {
+  readCount(c, cmd, CountedKind::Error, "TEXT");
+}
+
+void readExpectEvent(Cursor& c, Command& cmd) {
+  readCount(c, cmd, CountedKind::Event, "NAME");
+}
+
+void readExpectSound(Cursor& c, Command& cmd) {
+  readCount(c, cmd, CountedKind::Sound, "CLIP");
 }
 
 void readExpectField(Cursor& c, Command& cmd) {
@@ -382,11 +418,9 @@ std::vector<CommandInfo> makeTable() {
       {"press TARGET VALUE", "press a slider's track at VALUE and hold"}}},
     {"release", K::Release, readTarget, member<&Player::release>,
      {{"release TARGET", "let it go"}}},
-    {"slide", K::Slide, [](Cursor& c, Command& cmd) { readSliderValue(c, cmd, "slide TARGET VALUE"); },
-     member<&Player::slide>,
+    {"slide", K::Slide, readSlide, member<&Player::slide>,
      {{"slide TARGET VALUE", "drag a slider from its handle to VALUE, as a player would"}}},
-    {"drag", K::Drag, [](Cursor& c, Command& cmd) { readSliderValue(c, cmd, "drag TARGET VALUE"); },
-     member<&Player::drag>,
+    {"drag", K::Drag, readDrag, member<&Player::drag>,
      {{"drag TARGET VALUE", "the finger on a slider (its handle, pressed first when\n"
                             "none holds it) moves to VALUE and stays down; release\n"
                             "TARGET lets it go there"}}},
@@ -400,21 +434,18 @@ std::vector<CommandInfo> makeTable() {
      {{"key NAME", "a key goes down in the next frame\n"
                    "(0-9, a-z, space, escape, return, tab, backspace,\n"
                    "left, right, up, down, f1-f12)"}}},
-    {"screen", K::Screen, [](Cursor& c, Command& cmd) { readWholeNumbers(c, cmd, {"W", "H"}, 1, 100000); },
-     playScreen,
+    {"screen", K::Screen, readScreen, playScreen,
      {{"screen W H", "the screen is W x H pixels from now on: the widgets lay\n"
                      "out on the scene's canvas scaled from 1920 x 1080 to it\n"
                      "(headless default 1920 x 1080)"}}},
     // Not the recorder's input: a recording keeps it as written.
-    {"safearea", K::SafeArea,
-     [](Cursor& c, Command& cmd) { readWholeNumbers(c, cmd, {"L", "T", "R", "B"}, 0, 100000); },
-     playSafeArea,
+    {"safearea", K::SafeArea, readSafeArea, playSafeArea,
      {{"safearea L T R B", "the screen's unsafe strips (a notch) in pixels from the\n"
                            "left, top, right and bottom edges: rects pinned to an\n"
                            "edge keep clear of them (default 0 0 0 0)"}},
      true},
-    {"touches", K::Touches, [](Cursor& c, Command& cmd) { readWholeNumbers(c, cmd, {"N"}, 0, 10); },
-     playTouches, {{"touches N", "N fingers on the screen from the next frame on"}}},
+    {"touches", K::Touches, readTouches, playTouches,
+     {{"touches N", "N fingers on the screen from the next frame on"}}},
     {"tilt", K::Tilt, readTilt, playTilt,
      {{"tilt X Y Z", "accelerometer reading from the next frame on"}}},
     {"load", K::Load, readScene, playLoad, {{"load SCENE", "ask for a scene load"}}, true},
@@ -468,22 +499,18 @@ std::vector<CommandInfo> makeTable() {
                       "whether it is interactable and whether a press at its\n"
                       "centre reaches it, and the rects of the ads on screen"}},
      true},
-    {"expect log", K::ExpectCount,
-     [](Cursor& c, Command& cmd) { readCount(c, cmd, CountedKind::Log, "TEXT"); }, member<&Player::expect>,
+    {"expect log", K::ExpectCount, readExpectLog, member<&Player::expect>,
      {{"expect [no|N] log TEXT", "a log line equal to TEXT was written since the start\n"
                                  "(no: never; N: exactly N times)"}},
      true, true},
-    {"expect error", K::ExpectCount,
-     [](Cursor& c, Command& cmd) { readCount(c, cmd, CountedKind::Error, "TEXT"); }, member<&Player::expect>,
+    {"expect error", K::ExpectCount, readExpectError, member<&Player::expect>,
      {{"expect [no|N] error TEXT", "the same for an error line; every error line a\n"
                                    "script's run writes must be declared by an\n"
                                    "`expect [N] error` of the same text"}},
      true, true},
-    {"expect event", K::ExpectCount,
-     [](Cursor& c, Command& cmd) { readCount(c, cmd, CountedKind::Event, "NAME"); }, member<&Player::expect>,
+    {"expect event", K::ExpectCount, readExpectEvent, member<&Player::expect>,
      {{"expect [no|N] event NAME", "the same for an analytics event sent"}}, true, true},
-    {"expect sound", K::ExpectCount,
-     [](Cursor& c, Command& cmd) { readCount(c, cmd, CountedKind::Sound, "CLIP"); }, member<&Player::expect>,
+    {"expect sound", K::ExpectCount, readExpectSound, member<&Player::expect>,
      {{"expect [no|N] sound CLIP", "the same for a sound clip started"}}, true, true},
     {"expect field", K::ExpectField, readExpectField, member<&Player::expect>,
      {{"expect field FIELDREF OP VALUE", "OP one of == != < <= > >= (numbers within 1e-4)"}}, true},
