@@ -46,6 +46,13 @@ if(CMAKE_UNITY_BUILD)
   list(APPEND UD_WARNINGS -Wno-subobject-linkage)
 endif()
 
+# GCC 12 takes a one-character literal assigned to a std::string for an
+# overlapping copy when enough is inlined around it (GCC bug 105329): a
+# false alarm that comes and goes as files join or leave a unity batch.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND UD_WARNINGS -Wno-restrict)
+endif()
+
 set(UD_PCH_FLAGS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   set(UD_PCH_FLAGS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)

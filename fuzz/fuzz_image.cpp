@@ -12,10 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return a;
   }();
   ud::fuzz::writeFile(assets + "/images/f.bmp", data, size);
-  ud::desktop::Pixels pixels;
-  std::string error;
-  if (ud::desktop::loadSprite(assets, "f", pixels, error) &&
-      pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
+  const ud::Result<ud::desktop::Pixels> pixels = ud::desktop::loadSprite(assets, "f");
+  if (pixels && pixels->rgba.size() != static_cast<std::size_t>(pixels->width) * pixels->height * 4)
     __builtin_trap();
   return 0;
 }

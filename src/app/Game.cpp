@@ -45,7 +45,7 @@ WidgetSystem& Game::widgets() {
   return platform_->widgets();
 }
 
-std::string Game::start(const GameSetup& setup) {
+Status Game::start(const GameSetup& setup) {
   if (setup.dataDir.empty()) {
     store_ = Store::inMemory();
   } else {
@@ -60,10 +60,12 @@ std::string Game::start(const GameSetup& setup) {
   }
   if (setup.storeObserver) store_->setObserver(setup.storeObserver);
   const std::optional<ads::NetworkMode> network = ads::parseNetworkMode(setup.ads);
-  if (!network) return "unknown ads mode " + quote(setup.ads) + " (" + ads::kNetworkModes + ")";
+  if (!network)
+    return fail("unknown ads mode " + quote(setup.ads) + " (" + ads::kNetworkModes + ")");
   const std::optional<DependencyStatus> analyticsStatus = parseAnalyticsSetting(setup.analytics);
   if (!analyticsStatus)
-    return "unknown analytics setting " + quote(setup.analytics) + " (" + kAnalyticsSettings + ")";
+    return fail("unknown analytics setting " + quote(setup.analytics) + " (" + kAnalyticsSettings +
+                ")");
 
   queue_ = std::make_unique<MainThreadQueue>();
   silent_ = std::make_unique<NullAudioBackend>();
@@ -91,7 +93,7 @@ std::string Game::start(const GameSetup& setup) {
   ads_ = std::make_unique<ads::Sdk>(*engine_, so);
 
   platform_ = std::make_unique<Platform>(*engine_, setup.assetsDir);
-  return "";
+  return {};
 }
 
 }  // namespace ud

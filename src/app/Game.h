@@ -7,7 +7,7 @@
 //   ud::Game game;
 //   ud::GameSetup setup;
 //   setup.assetsDir = ud::defaultAssetsDir();
-//   if (std::string e = game.start(setup); !e.empty()) fail(e);
+//   if (ud::Status s = game.start(setup); !s) fail(s.error().message());
 //   game.engine().loadSceneNow("Splash");
 #pragma once
 
@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/check/Result.h"
 #include "platform/log/Log.h"
 #include "platform/store/Store.h"
 
@@ -64,9 +65,9 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // Assembles everything; "" or why it cannot (an unknown ads mode, say).
+  // Assembles everything, or says why it cannot (an unknown ads mode, say).
   // Call once.
-  std::string start(const GameSetup& setup);
+  Status start(const GameSetup& setup);
 
   // Ends the SDKs' threads (work in flight completes first); they write
   // nothing after this. Also done by the destructor.

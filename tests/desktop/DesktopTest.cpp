@@ -147,9 +147,9 @@ TEST(Shapes, Names) {
 
 TEST(Sprites, EveryIconHasInkAndAir) {
   for (std::string_view name : builtinIcons()) {
-    Pixels p;
-    std::string error;
-    ASSERT_TRUE(loadSprite("/nonexistent", std::string(name), p, error)) << name;
+    const Result<Pixels> loaded = loadSprite("/nonexistent", std::string(name));
+    ASSERT_TRUE(loaded) << name;
+    const Pixels& p = *loaded;
     int opaque = 0, clear = 0;
     for (std::size_t i = 3; i < p.rgba.size(); i += 4) {
       opaque += p.rgba[i] > 200;
@@ -207,9 +207,9 @@ TEST(Sprites, ShapesAndUnknownNames) {
   EXPECT_EQ(spriteShape("knob"), SpriteShape::Circle);
   EXPECT_EQ(spriteShape("track"), SpriteShape::Pill);
   EXPECT_EQ(spriteShape("coin"), SpriteShape::None);
-  Pixels p;
-  std::string error;
-  EXPECT_FALSE(loadSprite("/nonexistent", "no_such_sprite", p, error));
+  const Result<Pixels> missing = loadSprite("/nonexistent", "no_such_sprite");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().where, "/nonexistent/images/no_such_sprite.bmp");
 }
 
 // Damaged headers that would have SDL allocate gigabytes are refused from
@@ -237,10 +237,9 @@ TEST(Sprites, PictureLargerThanASpriteIsRefused) {
   };
   for (const Case& c : cases) {
     std::ofstream(dir / "images/big.bmp", std::ios::binary) << c.bytes;
-    Pixels p;
-    std::string error;
-    EXPECT_FALSE(loadSprite(dir.string(), "big", p, error));
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    const Result<Pixels> big = loadSprite(dir.string(), "big");
+    ASSERT_FALSE(big);
+    EXPECT_NE(big.error().what.find(c.error), std::string::npos) << big.error().message();
   }
   std::filesystem::remove_all(dir);
 }

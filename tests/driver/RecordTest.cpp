@@ -246,7 +246,9 @@ TEST(Record, PressTargetValueIsASliderPressedOnItsTrack) {
       {"press \"Canvas/a b\"", "Canvas/a b", "", {}},
   };
   for (const Case& c : cases) {
-    const std::vector<Command> cmds = parseScript(c.line);
+    const auto parsed = parseScript(c.line);
+    ASSERT_TRUE(parsed) << c.line;
+    const std::vector<Command>& cmds = *parsed;
     ASSERT_EQ(cmds.size(), 1u) << c.line;
     EXPECT_EQ(cmds[0].kind, CommandKind::Press) << c.line;
     EXPECT_EQ(cmds[0].target, c.target) << c.line;

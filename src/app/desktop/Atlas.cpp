@@ -42,9 +42,9 @@ void shrinkToFit(Pixels& p, int limit) {
 Atlas::Atlas(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-  std::string error;
-  const std::string path = findFontFile(assetsDir_, error);
-  if (path.empty()) throw std::runtime_error(error);
+  const Result<std::string> found = findFontFile(assetsDir_);
+  if (!found) throw std::runtime_error(found.error().message());
+  const std::string& path = *found;
   std::ifstream f(path, std::ios::binary);
   fontFile_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   if (fontFile_.empty()) throw std::runtime_error("cannot read the font " + path);
@@ -187,9 +187,8 @@ const AtlasRect* Atlas::sprite(const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second.found ? &it->second.rect : nullptr;
   SpriteEntry e;
-  Pixels px;
-  std::string error;
-  if (loadSprite(assetsDir_, name, px, error)) {
+  if (Result<Pixels> loaded = loadSprite(assetsDir_, name)) {
+    Pixels& px = *loaded;
     shrinkToFit(px, 512);
     if (!place(px.width, px.height, e.rect)) {
       reset();
@@ -198,7 +197,7 @@ const AtlasRect* Atlas::sprite(const std::string& name) {
     put(e.rect, px.width, px.height, px.rgba.data(), px.width * 4);
     e.found = true;
   } else {
-    logError("widgets: no sprite \"" + name + "\"" + (error.empty() ? "" : ": " + error) +
+    logError("widgets: no sprite \"" + name + "\": " + loaded.error().message() +
              " (drawn as a plain rectangle)");
   }
   auto& stored = sprites_[name] = e;

@@ -560,14 +560,14 @@ struct WindowRun {
 };
 
 // Takes the window's own options out of argv; the rest goes to the driver.
-std::vector<const char*> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
+Result<std::vector<const char*>> takeWindowOptions(int argc, char** argv, WindowOptions& w) {
   std::vector<const char*> rest{argv[0]};
   ArgReader args(argc, argv);
   while (args.next()) {
     const std::string& arg = args.name();
     if (arg == "--screenshot") {
       w.screenshot = args.value();
-      if (w.screenshot.empty()) throw UsageError{"--screenshot needs a file"};
+      if (w.screenshot.empty()) args.fail("--screenshot needs a file");
     } else if (arg == "--at") {
       w.at = args.number(0, 1e6);
     } else if (arg == "--bench-frames") {
@@ -583,7 +583,7 @@ std::vector<const char*> takeWindowOptions(int argc, char** argv, WindowOptions&
       std::istringstream s(v);
       if (!(s >> width >> x >> height) || x != 'x' || width < 160 || height < 120 || width > 8192 ||
           height > 8192)
-        throw UsageError{"--size wants WIDTHxHEIGHT (at least 160x120), not '" + v + "'"};
+        args.fail("--size wants WIDTHxHEIGHT (at least 160x120), not '" + v + "'");
       w.width = width;
       w.height = height;
     } else {
@@ -593,6 +593,7 @@ std::vector<const char*> takeWindowOptions(int argc, char** argv, WindowOptions&
       rest.push_back(args.raw());
     }
   }
+  if (Status read = args.status(); !read) return read.error();
   return rest;
 }
 
@@ -600,13 +601,12 @@ std::vector<const char*> takeWindowOptions(int argc, char** argv, WindowOptions&
 
 int desktopMain(int argc, char** argv) {
   WindowOptions wopt;
-  std::vector<const char*> rest;
-  try {
-    rest = takeWindowOptions(argc, argv, wopt);
-  } catch (const UsageError& e) {
-    std::cerr << "updraft: " << e.message << " (updraft --help lists the options)\n";
+  Result<std::vector<const char*>> taken = takeWindowOptions(argc, argv, wopt);
+  if (!taken) {
+    std::cerr << "updraft: " << taken.error().message() << " (updraft --help lists the options)\n";
     return kExitUsage;
   }
+  const std::vector<const char*>& rest = *taken;
   for (std::size_t i = 1; i < rest.size(); ++i)
     if (std::string_view(rest[i]) == "--help" || std::string_view(rest[i]) == "-h") {
       std::cout << helpText() << windowHelp();
@@ -620,10 +620,10 @@ int desktopMain(int argc, char** argv) {
   }
 
   WindowFrontEnd window = [&](const DriverOptions& o, const std::string& script) -> int {
-    if (std::string clash =
+    if (Status writable =
             checkOutputPath("--screenshot", wopt.screenshot, guardedFiles(o.dataDir, o.scriptPath));
-        !clash.empty()) {
-      std::cerr << "updraft: " << clash << "\n";
+        !writable) {
+      std::cerr << "updraft: " << writable.error().message() << "\n";
       return kExitUsage;
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");

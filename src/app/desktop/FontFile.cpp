@@ -49,14 +49,13 @@ std::string fontconfigMatch(const char* pattern) {
 
 }  // namespace
 
-std::string findFontFile(const std::string& assetsDir, std::string& error) {
+Result<std::string> findFontFile(const std::string& assetsDir) {
   const fs::path folder = fs::path(assetsDir) / "fonts";
   if (std::string f = shippedFont(folder); !f.empty()) return f;
   const char* pattern = "DejaVu Sans:bold";
   if (std::string f = fontconfigMatch(pattern); !f.empty()) return f;
-  error = "no font: none in " + folder.string() + " and fontconfig matches none for \"" + pattern +
-          "\" (install fonts-dejavu-core)";
-  return "";
+  return fail("no font: none in " + folder.string() + " and fontconfig matches none for \"" +
+              pattern + "\" (install fonts-dejavu-core)");
 }
 
 }  // namespace ud::desktop

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "platform/check/Result.h"
+
 namespace ud::desktop {
 
-// The font's path, or "" with `error` saying where it looked.
-std::string findFontFile(const std::string& assetsDir, std::string& error);
+// The font's path, or an error saying where it looked.
+Result<std::string> findFontFile(const std::string& assetsDir);
 
 }  // namespace ud::desktop

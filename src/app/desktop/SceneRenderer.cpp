@@ -633,9 +633,10 @@ std::uint16_t SceneRenderer::textureIndex(const std::string& sprite) {
   auto it = textureByName_.find(sprite);
   if (it != textureByName_.end()) return it->second;
   std::uint16_t index = 0;
-  Pixels px;
-  std::string error;
-  if (textures_.size() < 0x1fff && loadSprite(assetsDir_, sprite, px, error)) {
+  const Result<Pixels> loaded =
+      textures_.size() < 0x1fff ? loadSprite(assetsDir_, sprite) : fail("too many textures");
+  if (loaded) {
+    const Pixels& px = *loaded;
     gl::Texture t = gl::makeTexture();
     glBindTexture(GL_TEXTURE_2D, t.id());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.width, px.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -649,7 +650,7 @@ std::uint16_t SceneRenderer::textureIndex(const std::string& sprite) {
     index = static_cast<std::uint16_t>(textures_.size());
     textures_.push_back(std::move(t));
   } else {
-    logError("renderer: no texture \"" + sprite + "\"" + (error.empty() ? "" : ": " + error));
+    logError("renderer: no texture \"" + sprite + "\": " + loaded.error().message());
   }
   textureByName_[sprite] = index;
   return index;

@@ -219,33 +219,24 @@ void bmpSize(std::FILE* f, std::int64_t& width, std::int64_t& height) {
   height = height < 0 ? -height : height;
 }
 
-bool loadBmp(const std::string& path, Pixels& out, std::string& error) {
+Result<Pixels> loadBmp(const std::string& path) {
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     std::int64_t width, height;
     bmpSize(f, width, height);
     std::fclose(f);
-    if (width < 0) {
-      error = path + ": too short to be a BMP picture";
-      return false;
-    }
-    if (width > kMaxSpriteSide || height > kMaxSpriteSide) {
-      error = path + ": " + std::to_string(width) + " x " + std::to_string(height) +
-              " pixels is larger than a sprite may be (" + std::to_string(kMaxSpriteSide) +
-              " a side)";
-      return false;
-    }
+    if (width < 0) return fail("too short to be a BMP picture", path);
+    if (width > kMaxSpriteSide || height > kMaxSpriteSide)
+      return fail(std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels is larger than a sprite may be (" + std::to_string(kMaxSpriteSide) +
+                      " a side)",
+                  path);
   }
   SDL_Surface* raw = SDL_LoadBMP(path.c_str());
-  if (!raw) {
-    error = path + ": " + SDL_GetError();
-    return false;
-  }
+  if (!raw) return fail(SDL_GetError(), path);
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(raw);
-  if (!s) {
-    error = path + ": " + SDL_GetError();
-    return false;
-  }
+  if (!s) return fail(SDL_GetError(), path);
+  Pixels out;
   out.width = s->w;
   out.height = s->h;
   out.rgba.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4);
@@ -255,7 +246,7 @@ bool loadBmp(const std::string& path, Pixels& out, std::string& error) {
                 out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) * 4);
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);
-  return true;
+  return out;
 }
 
 }  // namespace
@@ -270,17 +261,17 @@ SpriteShape spriteShape(std::string_view name) {
   return SpriteShape::None;
 }
 
-bool loadSprite(const std::string& assetsDir, const std::string& name, Pixels& out,
-                std::string& error) {
+Result<Pixels> loadSprite(const std::string& assetsDir, const std::string& name) {
   const std::string file = assetsDir + "/images/" + name + ".bmp";
   std::error_code ec;
-  if (std::filesystem::is_regular_file(file, ec)) return loadBmp(file, out, error);
+  if (std::filesystem::is_regular_file(file, ec)) return loadBmp(file);
   for (const auto& [n, icon] : icons())
     if (n == name) {
+      Pixels out;
       rasterize(icon, out);
-      return true;
+      return out;
     }
-  return false;
+  return fail("no picture and no built-in icon of that name", file);
 }
 
 const std::vector<std::string_view>& builtinIcons() {

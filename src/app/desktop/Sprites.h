@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/check/Result.h"
+
 namespace ud::desktop {
 
 // Straight (not premultiplied) RGBA, 8 bits each, rows from the top.
@@ -34,10 +36,9 @@ struct Pixels {
 enum class SpriteShape : std::uint8_t { None = 0, Rounded = 1, Circle = 2, Pill = 3 };
 SpriteShape spriteShape(std::string_view name);
 
-// The sprite's picture: the file's, else a built-in icon. False when there
-// is neither (`error` says why when a file exists but cannot be read).
-bool loadSprite(const std::string& assetsDir, const std::string& name, Pixels& out,
-                std::string& error);
+// The sprite's picture: the file's, else a built-in icon; or why there is
+// none (no file and no icon, or a file that cannot be read).
+Result<Pixels> loadSprite(const std::string& assetsDir, const std::string& name);
 
 // Names of the built-in icons, for tests and the docs.
 const std::vector<std::string_view>& builtinIcons();

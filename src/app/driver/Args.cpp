@@ -8,7 +8,7 @@
 namespace ud {
 
 bool ArgReader::next() {
-  if (i_ + 1 >= argc_) return false;
+  if (failed_ || i_ + 1 >= argc_) return false;
   name_ = argv_[++i_];
   hasInline_ = false;
   if (auto eq = name_.find('='); name_.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -20,24 +20,42 @@ bool ArgReader::next() {
 }
 
 std::string ArgReader::value() {
+  if (failed_) return {};
   if (hasInline_) return inline_;
-  if (i_ + 1 >= argc_ || std::string_view(argv_[i_ + 1]).rfind("--", 0) == 0)
-    throw UsageError{name_ + " needs a value"};
+  if (i_ + 1 >= argc_ || std::string_view(argv_[i_ + 1]).rfind("--", 0) == 0) {
+    fail(name_ + " needs a value");
+    return {};
+  }
   return argv_[++i_];
 }
 
-void ArgReader::noValue() const {
-  if (hasInline_) throw UsageError{name_ + " takes no value"};
+bool ArgReader::noValue() {
+  if (hasInline_) fail(name_ + " takes no value");
+  return !failed_;
 }
 
 double ArgReader::number(double lo, double hi) {
   const std::string v = value();
+  if (failed_) return lo;
   double d = 0;
   auto [end, ec] = fromChars(v.data(), v.data() + v.size(), d);
-  if (ec != std::errc() || end != v.data() + v.size() || !(d >= lo && d <= hi))
-    throw UsageError{name_ + " wants a number from " + std::to_string(static_cast<long>(lo)) +
-                     " to " + std::to_string(static_cast<long>(hi)) + ", not '" + v + "'"};
+  if (ec != std::errc() || end != v.data() + v.size() || !(d >= lo && d <= hi)) {
+    fail(name_ + " wants a number from " + std::to_string(static_cast<long>(lo)) + " to " +
+         std::to_string(static_cast<long>(hi)) + ", not '" + v + "'");
+    return lo;
+  }
   return d;
+}
+
+void ArgReader::fail(std::string message) {
+  if (failed_) return;
+  failed_ = true;
+  error_ = std::move(message);
+}
+
+Status ArgReader::status() const {
+  if (failed_) return ud::fail(error_);
+  return {};
 }
 
 }  // namespace ud

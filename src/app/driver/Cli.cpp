@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/driver/Args.h"
+#include "app/driver/Commands.h"
 #include "app/driver/Driver.h"
 #include "app/driver/OutputPaths.h"
 #include "app/driver/SandboxComponents.h"
@@ -73,74 +74,8 @@ run to the end of the line, or stand in double quotes (JSON string rules) to
 keep blanks at their ends. wait and frames run frames; every other command
 acts between frames, its input reaching the game in the next frame.
 
-  wait SECONDS            run frames until SECONDS of unscaled time have passed
-  frames N                run N frames
-  click TARGET            tap: press and release at the widget's centre in one frame
-  press TARGET            press and hold there (a hold button, a slider's handle)
-  release TARGET          let it go
-  slide TARGET VALUE      drag a slider from its handle to VALUE, as a player would
-  drag TARGET VALUE       the finger on a slider (its handle, pressed first when
-                          none holds it) moves to VALUE and stays down; release
-                          TARGET lets it go there
-  press TARGET VALUE      press a slider's track at VALUE and hold
-  finger down|move|up ID X Y   a raw finger at canvas point (X, Y) (1920 x 1080
-                          units at 16:9, origin at the centre, y up): down
-                          presses (again, if ID is down), move and up need ID
-                          down; recordings use it where no command above says
-                          what a finger did
-  key NAME                a key goes down in the next frame
-                          (0-9, a-z, space, escape, return, tab, backspace,
-                          left, right, up, down, f1-f12)
-  screen W H              the screen is W x H pixels from now on: the widgets lay
-                          out on the scene's canvas scaled from 1920 x 1080 to it
-                          (headless default 1920 x 1080)
-  safearea L T R B        the screen's unsafe strips (a notch) in pixels from the
-                          left, top, right and bottom edges: rects pinned to an
-                          edge keep clear of them (default 0 0 0 0)
-  touches N               N fingers on the screen from the next frame on
-  tilt X Y Z              accelerometer reading from the next frame on
-  load SCENE              ask for a scene load
-  quit                    the system closes the app: quit steps run, the store
-                          is saved, the run ends with exit 0
-  set KEY VALUE           write a store key at once (VALUE a 32-bit integer)
-  setfield FIELDREF VALUE set a component's field as a scene file would
-                          (VALUE is JSON, or else plain text)
-  place TARGET X Y Z [RX RY RZ]   move an object (world position, Euler angles)
-  place TARGET at PATH    move an object to another's world position and rotation
-  call COMPREF.OP [ARG]   call an operation of a component directly
-  ads MODE                the ad network from now on: fill, nofill, slow or flaky
-  adviewer CHOICE         what the player does with the next full-screen ads:
-                          watch (to the end, the default; a rewarded ad pays),
-                          close (early: no reward) or fail (it fails to show)
-  testads banner|medium|none  show the driver's own smart banner (top) and/or
-                          medium rectangle (bottom left), loaded like any ad, or
-                          hide them: for checking the layout around ads
-  dump store              trace every key and value
-  dump field FIELDREF     trace a component's field
-  dump object TARGET      trace active flag, world position, Euler angles, scale,
-                          and for a widget its enabled, interactable, value,
-                          fill, alpha, sprite, text and its rect on the canvas
-                          (centre and size in the units of `finger`)
-  dump text TARGET        trace a text widget's string
-  dump engine             trace time scale, listener volume and pause, quality
-                          level, platform, target frame rate, the active scene
-                          and the web addresses opened so far
-  dump layout             trace every shown widget's rect in screen pixels
-                          ([x0,y0,x1,y1], x right, y down from the top left),
-                          whether it is interactable and whether a press at its
-                          centre reaches it, and the rects of the ads on screen
-  expect [no|N] log TEXT  a log line equal to TEXT was written since the start
-                          (no: never; N: exactly N times); the same for
-                          `error TEXT`, `event NAME` and `sound CLIP`; every
-                          error line a script's run writes must be declared by
-                          an `expect [N] error` of the same text
-  expect field FIELDREF OP VALUE   OP one of == != < <= > >= (numbers within 1e-4)
-  expect store KEY VALUE  (expect store KEY absent: the key is not there)
-  expect active TARGET true|false
-  expect text TARGET TEXT (a TARGET with blanks in it stands in quotes here)
-  expect near TARGET X Y Z TOL     world position within TOL of (X, Y, Z)
-  expect scene NAME       the active scene
-
+)" + commandHelp() +
+         R"(
 TARGET   an object path from a scene root ("Canvas/pnPause/btnResume"),
          #TAG (the first active object with that tag), or @CLASS.MEMBER (the
          button bound to operation MEMBER of CLASS, or the widget or object
@@ -174,70 +109,69 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
   DriverOptions o;
   bool headless = false, checkScenes = false;
   std::string scriptPath;
-  try {
-    ArgReader args(argc, argv);
-    while (args.next()) {
-      const std::string& arg = args.name();
-      if (arg == "--help" || arg == "-h") {
-        args.noValue();
+  ArgReader args(argc, argv);
+  while (args.next()) {
+    const std::string& arg = args.name();
+    if (arg == "--help" || arg == "-h") {
+      if (args.noValue()) {
         out << helpText();
         return kExitOk;
-      } else if (arg == "--headless") {
-        args.noValue();
-        headless = true;
-      } else if (arg == "--check-scenes") {
-        args.noValue();
-        checkScenes = true;
-      } else if (arg == "--scene") {
-        o.scene = args.value();
-        if (o.scene.empty()) throw UsageError{"--scene needs a name"};
-      } else if (arg == "--data-dir") {
-        o.dataDir = args.value();
-        if (o.dataDir.empty()) throw UsageError{"--data-dir needs a directory"};
-      } else if (arg == "--seed") {
-        std::string v = args.value();
-        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
-        if (ec != std::errc() || end != v.data() + v.size())
-          throw UsageError{"--seed wants a whole number from 0 up, not '" + v + "'"};
-      } else if (arg == "--frame-rate") {
-        std::string v = args.value();
-        double hz = 0;
-        auto [end, ec] = fromChars(v.data(), v.data() + v.size(), hz);
-        if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
-            hz > 100000)
-          throw UsageError{"--frame-rate wants frames per second above 0, not '" + v + "'"};
-        o.frameRate = hz;
-      } else if (arg == "--script") {
-        scriptPath = args.value();
-        if (scriptPath.empty()) throw UsageError{"--script needs a file (or -)"};
-      } else if (arg == "--record") {
-        o.recordPath = args.value();
-        if (o.recordPath.empty()) throw UsageError{"--record needs a file"};
-      } else if (arg == "--trace") {
-        o.tracePath = args.value();
-        if (o.tracePath.empty()) throw UsageError{"--trace needs a file (or -)"};
-      } else if (arg == "--platform") {
-        o.platform = args.value();
-        if (o.platform.empty()) throw UsageError{"--platform needs a name"};
-      } else if (arg == "--ads") {
-        o.ads = args.value();
-        if (!ads::parseNetworkMode(o.ads))
-          throw UsageError{"--ads wants " + std::string(ads::kNetworkModes) + ", not '" + o.ads +
-                           "'"};
-      } else if (arg == "--analytics") {
-        o.analytics = args.value();
-        if (o.analytics != "ok" && o.analytics != "missing")
-          throw UsageError{"--analytics wants " + std::string(kAnalyticsSettings) + ", not '" +
-                           o.analytics + "'"};
-      } else if (arg == "--assets") {
-        o.assetsDir = args.value();
-        if (o.assetsDir.empty()) throw UsageError{"--assets needs a directory"};
-      } else {
-        throw UsageError{"unknown option '" + arg + "'"};
       }
+    } else if (arg == "--headless") {
+      args.noValue();
+      headless = true;
+    } else if (arg == "--check-scenes") {
+      args.noValue();
+      checkScenes = true;
+    } else if (arg == "--scene") {
+      o.scene = args.value();
+      if (o.scene.empty()) args.fail("--scene needs a name");
+    } else if (arg == "--data-dir") {
+      o.dataDir = args.value();
+      if (o.dataDir.empty()) args.fail("--data-dir needs a directory");
+    } else if (arg == "--seed") {
+      std::string v = args.value();
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+      if (ec != std::errc() || end != v.data() + v.size())
+        args.fail("--seed wants a whole number from 0 up, not '" + v + "'");
+    } else if (arg == "--frame-rate") {
+      std::string v = args.value();
+      double hz = 0;
+      auto [end, ec] = fromChars(v.data(), v.data() + v.size(), hz);
+      if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(hz) || hz <= 0 ||
+          hz > 100000)
+        args.fail("--frame-rate wants frames per second above 0, not '" + v + "'");
+      o.frameRate = hz;
+    } else if (arg == "--script") {
+      scriptPath = args.value();
+      if (scriptPath.empty()) args.fail("--script needs a file (or -)");
+    } else if (arg == "--record") {
+      o.recordPath = args.value();
+      if (o.recordPath.empty()) args.fail("--record needs a file");
+    } else if (arg == "--trace") {
+      o.tracePath = args.value();
+      if (o.tracePath.empty()) args.fail("--trace needs a file (or -)");
+    } else if (arg == "--platform") {
+      o.platform = args.value();
+      if (o.platform.empty()) args.fail("--platform needs a name");
+    } else if (arg == "--ads") {
+      o.ads = args.value();
+      if (!ads::parseNetworkMode(o.ads))
+        args.fail("--ads wants " + std::string(ads::kNetworkModes) + ", not '" + o.ads + "'");
+    } else if (arg == "--analytics") {
+      o.analytics = args.value();
+      if (o.analytics != "ok" && o.analytics != "missing")
+        args.fail("--analytics wants " + std::string(kAnalyticsSettings) + ", not '" + o.analytics +
+                  "'");
+    } else if (arg == "--assets") {
+      o.assetsDir = args.value();
+      if (o.assetsDir.empty()) args.fail("--assets needs a directory");
+    } else {
+      args.fail("unknown option '" + arg + "'");
     }
-  } catch (const UsageError& e) {
-    err << "updraft: " << e.message << " (updraft --help lists the options)\n";
+  }
+  if (Status read = args.status(); !read) {
+    err << "updraft: " << read.error().message() << " (updraft --help lists the options)\n";
     return kExitUsage;
   }
   if (o.assetsDir.empty()) o.assetsDir = defaultAssetsDir();
@@ -251,12 +185,12 @@ int driverMain(int argc, const char* const* argv, const WindowFrontEnd& window, 
   // Checked before anything is read or written; --record and --trace may
   // not name one file either.
   std::vector<GuardedFile> guarded = guardedFiles(o.dataDir, scriptPath);
-  std::string clash = checkOutputPath("--trace", o.tracePath, guarded);
-  if (clash.empty() && !o.tracePath.empty() && o.tracePath != "-")
+  Status writable = checkOutputPath("--trace", o.tracePath, guarded);
+  if (writable && !o.tracePath.empty() && o.tracePath != "-")
     guarded.push_back({o.tracePath, "the trace"});
-  if (clash.empty()) clash = checkOutputPath("--record", o.recordPath, guarded);
-  if (!clash.empty()) {
-    err << "updraft: " << clash << "\n";
+  if (writable) writable = checkOutputPath("--record", o.recordPath, guarded);
+  if (!writable) {
+    err << "updraft: " << writable.error().message() << "\n";
     return kExitUsage;
   }
 

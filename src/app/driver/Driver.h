@@ -21,9 +21,12 @@
 #include <vector>
 
 #include "app/driver/FrameHooks.h"
+#include "platform/check/Result.h"
 #include "platform/store/Store.h"
 
 namespace ud {
+
+struct Player;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitExpectFailed = 1;
@@ -87,9 +90,9 @@ class Driver {
   const DriverOptions& options() const { return options_; }
 
  private:
-  struct Session;
+  friend struct Player;
   DriverOptions options_;
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<Player> player_;
   int code_ = kExitOk;
   std::vector<nlohmann::json> records_;
   std::string error_;
@@ -101,9 +104,9 @@ class Driver {
 std::string defaultAssetsDir();
 // $XDG_DATA_HOME/updraft, else ~/.local/share/updraft.
 std::string defaultDataDir();
-// The first scene named by assetsDir/scenes/order.json ({"first": "Splash"});
-// "" and `error` when the file is missing or malformed.
-std::string firstScene(const std::string& assetsDir, std::string& error);
+// The first scene named by assetsDir/scenes/order.json ({"first": "Splash"}),
+// or why the file does not name one.
+Result<std::string> firstScene(const std::string& assetsDir);
 
 // Plays the game in a window with the same options and script; returns the
 // exit code. Empty when no desktop front end is built in.

@@ -37,13 +37,14 @@ std::vector<GuardedFile> guardedFiles(const std::string& dataDir, const std::str
   return files;
 }
 
-std::string checkOutputPath(const std::string& option, const std::string& output,
-                            const std::vector<GuardedFile>& guarded) {
-  if (output.empty() || output == "-") return "";
+Status checkOutputPath(const std::string& option, const std::string& output,
+                       const std::vector<GuardedFile>& guarded) {
+  if (output.empty() || output == "-") return {};
   for (const GuardedFile& g : guarded)
     if (sameFile(output, g.path))
-      return option + " '" + output + "' is " + g.what + " ('" + g.path + "'); choose another file";
-  return "";
+      return fail(option + " '" + output + "' is " + g.what + " ('" + g.path +
+                  "'); choose another file");
+  return {};
 }
 
 }  // namespace ud

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/check/Result.h"
+
 namespace ud {
 
 struct GuardedFile {
@@ -18,11 +20,11 @@ struct GuardedFile {
 // The files of `dataDir` and the script at `scriptPath` ("" or "-": none).
 std::vector<GuardedFile> guardedFiles(const std::string& dataDir, const std::string& scriptPath);
 
-// "" when `output` (given as `option`) may be written; else the error,
+// Success when `output` (given as `option`) may be written; else the error,
 // naming the option, the file and what it is. Files that exist compare by
 // device and inode (links and other spellings of one file included); others
 // by their canonical path.
-std::string checkOutputPath(const std::string& option, const std::string& output,
-                            const std::vector<GuardedFile>& guarded);
+Status checkOutputPath(const std::string& option, const std::string& output,
+                       const std::vector<GuardedFile>& guarded);
 
 }  // namespace ud

@@ -85,16 +85,17 @@ std::string Recorder::target(const std::string& path) {
   return path;
 }
 
-std::string Recorder::open(const std::string& path, const std::string& args) {
+Status Recorder::open(const std::string& path, const std::string& args) {
   path_ = path;
   file_ = std::fopen(path.c_str(), "w");
-  if (!file_) return "cannot write the recording '" + path + "': " + std::strerror(errno);
+  if (!file_) return fail("cannot write the recording '" + path + "': " + std::strerror(errno));
   write("# args: " + args);
   write("# Recorded with --record: replay with updraft --headless --script FILE and the");
   write("# options above, on a data directory in the state this run started from.");
   flush();
-  if (writeFailed_) return "cannot write the recording '" + path + "': " + std::strerror(errno);
-  return "";
+  if (writeFailed_)
+    return fail("cannot write the recording '" + path + "': " + std::strerror(errno));
+  return {};
 }
 
 void Recorder::write(const std::string& line) {
@@ -132,8 +133,7 @@ int Recorder::freeFinger(const State& s) const {
 bool Recorder::byPath(const State& s, const Finger& f, Engine& engine) const {
   GameObject* o = f.control.get();
   if (!f.heldByPath || !o) return false;
-  std::string why;
-  if (findTarget(engine, f.path, why) != o) return false;
+  if (!targetIs(engine, f.path, o)) return false;
   for (const auto& [id, held] : s.replayHeld) {
     if (id == f.id) return true;
     if (held == f.control) return false;
@@ -217,8 +217,7 @@ void Recorder::planPointer(Engine& engine, const WidgetSystem& widgets) {
 
         // The player command, if any, that presses the same widget the same
         // way: on its centre (a slider: its handle, or its track at the value).
-        std::string why;
-        const bool pathOk = !again && r && findTarget(engine, r->path(), why) == r;
+        const bool pathOk = !again && r && targetIs(engine, r->path(), r);
         std::string line;
         Vec2 at = e.position;
         if (pathOk) {
@@ -409,8 +408,8 @@ void Recorder::afterFrame(Engine&, const WidgetSystem& widgets) {
   flush();
 }
 
-std::string Recorder::finish(bool quit, const std::vector<std::string>& undeclaredErrors) {
-  if (!file_) return "";
+Status Recorder::finish(bool quit, const std::vector<std::string>& undeclaredErrors) {
+  if (!file_) return {};
   writeFrames();
   if (quit) write("quit");
   // Quoted, so a text keeps blanks at its ends (a declaration counts
@@ -421,8 +420,8 @@ std::string Recorder::finish(bool quit, const std::vector<std::string>& undeclar
   const bool failed = writeFailed_ || std::ferror(file_) != 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (failed || !closed) return "cannot write the recording '" + path_ + "' to the end";
-  return "";
+  if (failed || !closed) return fail("cannot write the recording '" + path_ + "' to the end");
+  return {};
 }
 
 }  // namespace ud

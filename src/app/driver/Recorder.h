@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/check/Result.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Handle.h"
 
@@ -60,8 +61,8 @@ class Recorder {
 
   // Starts the script at `path` (truncated) with its header; `args` are the
   // options to replay with ("--scene GamePlay --seed 0 --frame-rate 60").
-  // Returns "" or why the file cannot be written.
-  std::string open(const std::string& path, const std::string& args);
+  // Fails when the file cannot be written.
+  Status open(const std::string& path, const std::string& args);
   bool isOpen() const { return file_ != nullptr; }
 
   // A script line played as written (trimmed).
@@ -74,10 +75,10 @@ class Recorder {
   void delivered(const PointerEvent& event, GameObject* receiver);
   void afterFrame(Engine& engine, const WidgetSystem& widgets);
 
-  // Ends the script; returns "" or why it could not be written whole. The
+  // Ends the script; fails when it could not be written whole. The
   // error lines the run wrote that its script did not declare are declared
   // last (`expect error TEXT`), so the recording replays as the run went.
-  std::string finish(bool quit, const std::vector<std::string>& undeclaredErrors = {});
+  Status finish(bool quit, const std::vector<std::string>& undeclaredErrors = {});
 
   // A float as the script writes it: the shortest digits that read back
   // (as a double, then a float, as the driver reads them) as `value`; 0 for

@@ -11,13 +11,17 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/check/Result.h"
+
 namespace ud {
 
+struct CommandInfo;
+
+// What a line reads as (the commands themselves: app/driver/Commands.h).
 enum class CommandKind {
   Wait,
   Frames,
@@ -66,6 +70,7 @@ enum class Comparison { Eq, Ne, Lt, Le, Gt, Ge };
 
 struct Command {
   CommandKind kind;
+  const CommandInfo* command = nullptr;  // its entry in the command table
   int line = 0;
   // TARGET, COMPREF(.OP), FIELDREF, store KEY, key or scene NAME.
   std::string target;
@@ -83,13 +88,9 @@ struct Command {
   bool flag = false;  // expect active true|false; expect store ... absent
 };
 
-struct ScriptError : std::runtime_error {
-  ScriptError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
-  int line;
-};
-
-// Throws ScriptError naming the first bad line.
-std::vector<Command> parseScript(std::string_view text);
+// The commands, or what is wrong with the first bad line, where
+// "NAME:LINE" (`name` names the script).
+Result<std::vector<Command>> parseScript(std::string_view text, std::string_view name = "script");
 
 // The key names `key NAME` accepts ("0".."9", "a".."z", "space", ...),
 // lowercase; nullptr-free check.

@@ -45,124 +45,116 @@ GameObject* boundButton(Engine& engine, std::string_view cls, std::string_view o
 
 }  // namespace
 
-GameObject* findTarget(Engine& engine, std::string_view target, std::string& why) {
+Result<GameObject*> findTarget(Engine& engine, std::string_view target) {
   if (target.empty()) {
-    why = cat("empty target");
-    return nullptr;
+    return fail(cat("empty target"));
   }
   if (target.front() == '#') {
     std::string_view tag = target.substr(1);
     if (GameObject* o = engine.findWithTag(tag)) return o;
-    why = cat("no active object is tagged '", tag, "'");
-    return nullptr;
+    return fail(cat("no active object is tagged '", tag, "'"));
   }
   if (target.front() == '@') {
     std::string_view ref = target.substr(1);
     auto dot = ref.find('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == ref.size()) {
-      why = cat("'", target, "' is not @CLASS.MEMBER");
-      return nullptr;
+      return fail(cat("'", target, "' is not @CLASS.MEMBER"));
     }
     std::string_view cls = ref.substr(0, dot), member = ref.substr(dot + 1);
     const ClassInfo* info = Registry::instance().find(cls);
     if (!info) {
-      why = cat("no class '", cls, "'");
-      return nullptr;
+      return fail(cat("no class '", cls, "'"));
     }
     if (info->op(member)) {
       if (GameObject* o = boundButton(engine, cls, member)) return o;
       if (!info->field(member)) {
-        why = cat("no button is bound to ", ref);
-        return nullptr;
+        return fail(cat("no button is bound to ", ref));
       }
     }
     const FieldInfo* field = info->field(member);
     if (!field) {
-      why = cat("class ", cls, " has no operation or field '", member, "'");
-      return nullptr;
+      return fail(cat("class ", cls, " has no operation or field '", member, "'"));
     }
     Component* c = engine.liveComponent(cls);
     if (!c) {
-      why = cat("no live ", cls);
-      return nullptr;
+      return fail(cat("no live ", cls));
     }
     Json held = field->write(*c);
     if (!held.is_string() || held.get<std::string>().empty()) {
-      why = cat(ref, " holds no object");
-      return nullptr;
+      return fail(cat(ref, " holds no object"));
     }
     if (GameObject* o = engine.find(held.get<std::string>())) return o;
-    why = cat(ref, " holds '", held.get<std::string>(), "', which is not an object");
-    return nullptr;
+    return fail(cat(ref, " holds '", held.get<std::string>(), "', which is not an object"));
   }
   if (GameObject* o = engine.find(target)) return o;
-  why = cat("no object at '", target, "'");
-  return nullptr;
+  return fail(cat("no object at '", target, "'"));
 }
 
-Component* findComponent(Engine& engine, std::string_view compref, std::string& why) {
+bool targetIs(Engine& engine, std::string_view target, const GameObject* object) {
+  Result<GameObject*> found = findTarget(engine, target);
+  return found && *found == object;
+}
+
+Result<Component*> findComponent(Engine& engine, std::string_view compref) {
   auto colon = compref.rfind(':');
   std::string_view cls = colon == std::string_view::npos ? compref : compref.substr(colon + 1);
   if (cls.empty()) {
-    why = cat("'", compref, "' names no class");
-    return nullptr;
+    return fail(cat("'", compref, "' names no class"));
   }
   if (!Registry::instance().find(cls)) {
-    why = cat("no class '", cls, "'");
-    return nullptr;
+    return fail(cat("no class '", cls, "'"));
   }
   if (colon == std::string_view::npos) {
     if (Component* c = engine.liveComponent(cls)) return c;
-    why = cat("no live ", cls);
-    return nullptr;
+    return fail(cat("no live ", cls));
   }
   std::string_view path = compref.substr(0, colon);
   GameObject* o = engine.find(path);
   if (!o) {
-    why = cat("no object at '", path, "'");
-    return nullptr;
+    return fail(cat("no object at '", path, "'"));
   }
   if (Component* c = o->getComponent(cls)) return c;
-  why = cat("'", path, "' has no ", cls);
-  return nullptr;
+  return fail(cat("'", path, "' has no ", cls));
 }
 
-Component* findMemberOwner(Engine& engine, std::string_view ref, std::string& member,
-                           std::string& why) {
+namespace {
+
+// "COMPREF.MEMBER": the component, and the member's name.
+struct MemberOwner {
+  Component* component = nullptr;
+  std::string member;
+};
+
+Result<MemberOwner> findMemberOwner(Engine& engine, std::string_view ref) {
   // Class and member names hold no '.' or ':'; paths may.
   auto colon = ref.rfind(':');
   std::size_t from = colon == std::string_view::npos ? 0 : colon + 1;
   auto dot = ref.find('.', from);
-  if (dot == std::string_view::npos || dot + 1 == ref.size()) {
-    why = cat("'", ref, "' is not COMPREF.MEMBER");
-    return nullptr;
-  }
-  member = std::string(ref.substr(dot + 1));
-  return findComponent(engine, ref.substr(0, dot), why);
+  if (dot == std::string_view::npos || dot + 1 == ref.size())
+    return fail(cat("'", ref, "' is not COMPREF.MEMBER"));
+  Result<Component*> c = findComponent(engine, ref.substr(0, dot));
+  if (!c) return c.error();
+  return MemberOwner{*c, std::string(ref.substr(dot + 1))};
 }
 
-FieldTarget findField(Engine& engine, std::string_view fieldref, std::string& why) {
-  std::string member;
-  Component* c = findMemberOwner(engine, fieldref, member, why);
-  if (!c) return {};
-  const FieldInfo* f = c->classInfo().field(member);
-  if (!f) {
-    why = cat(c->className(), " has no field '", member, "'");
-    return {};
-  }
-  return {c, f};
+}  // namespace
+
+Result<FieldTarget> findField(Engine& engine, std::string_view fieldref) {
+  Result<MemberOwner> owner = findMemberOwner(engine, fieldref);
+  if (!owner) return owner.error();
+  Component* c = owner->component;
+  const FieldInfo* f = c->classInfo().field(owner->member);
+  if (!f) return fail(cat(c->className(), " has no field '", owner->member, "'"));
+  return FieldTarget{c, f};
 }
 
-OpTarget findOp(Engine& engine, std::string_view opref, std::string& why) {
-  std::string member;
-  Component* c = findMemberOwner(engine, opref, member, why);
-  if (!c) return {};
-  const OpInfo* op = c->classInfo().op(member);
-  if (!op) {
-    why = cat(c->className(), " has no operation '", member, "'");
-    return {};
-  }
-  return {c, op};
+Result<OpTarget> findOp(Engine& engine, std::string_view opref) {
+  Result<MemberOwner> owner = findMemberOwner(engine, opref);
+  if (!owner) return owner.error();
+  Component* c = owner->component;
+  const OpInfo* op = c->classInfo().op(owner->member);
+  if (!op) return fail(cat(c->className(), " has no operation '", owner->member, "'"));
+  return OpTarget{c, op};
 }
 
 }  // namespace ud

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/check/Result.h"
+
 namespace ud {
 
 class Engine;
@@ -20,23 +22,23 @@ class Component;
 struct FieldInfo;
 struct OpInfo;
 
-// nullptr and `why` when the target names nothing.
-GameObject* findTarget(Engine& engine, std::string_view target, std::string& why);
-Component* findComponent(Engine& engine, std::string_view compref, std::string& why);
+// What a TARGET, COMPREF, FIELDREF or operation names, or why it names
+// nothing ("no object at 'Canvas/btnGo'").
+Result<GameObject*> findTarget(Engine& engine, std::string_view target);
+Result<Component*> findComponent(Engine& engine, std::string_view compref);
+// Whether `target` names `object`.
+bool targetIs(Engine& engine, std::string_view target, const GameObject* object);
 
-// "COMPREF.MEMBER": the component, and the member's name in `member`.
-Component* findMemberOwner(Engine& engine, std::string_view ref, std::string& member,
-                           std::string& why);
 // A field or an operation of a live component, by FIELDREF.
 struct FieldTarget {
   Component* component = nullptr;
   const FieldInfo* field = nullptr;
 };
-FieldTarget findField(Engine& engine, std::string_view fieldref, std::string& why);
+Result<FieldTarget> findField(Engine& engine, std::string_view fieldref);
 struct OpTarget {
   Component* component = nullptr;
   const OpInfo* op = nullptr;
 };
-OpTarget findOp(Engine& engine, std::string_view opref, std::string& why);
+Result<OpTarget> findOp(Engine& engine, std::string_view opref);
 
 }  // namespace ud

@@ -75,18 +75,18 @@ TraceWriter::~TraceWriter() {
   close();
 }
 
-std::string TraceWriter::open(const std::string& path) {
+Status TraceWriter::open(const std::string& path) {
   std::lock_guard lock(mutex_);
-  if (path.empty()) return "";
+  if (path.empty()) return {};
   if (path == "-") {
     file_ = stdout;
     ownsFile_ = false;
-    return "";
+    return {};
   }
   file_ = std::fopen(path.c_str(), "w");
-  if (!file_) return "cannot write the trace to '" + path + "': " + std::strerror(errno);
+  if (!file_) return fail("cannot write the trace to '" + path + "': " + std::strerror(errno));
   ownsFile_ = true;
-  return "";
+  return {};
 }
 
 void TraceWriter::write(const nlohmann::json& record, const TraceStamp& stamp) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/driver/Script.h"
+#include "platform/check/Result.h"
 
 namespace ud {
 
@@ -35,8 +36,8 @@ class TraceWriter {
   TraceWriter& operator=(const TraceWriter&) = delete;
 
   // "" writes nowhere, "-" to stdout, anything else to that file (truncated).
-  // Returns "" or why the file cannot be opened.
-  std::string open(const std::string& path);
+  // Fails when the file cannot be opened.
+  Status open(const std::string& path);
   // Keeps every record in memory too (in-process tests read them).
   void keepRecords(bool on) { keep_ = on; }
 

@@ -92,13 +92,13 @@ void SimulatedAnalytics::traceLocked(const nlohmann::json& record) {
 void SimulatedAnalytics::appendLocked(const std::string& line) {
   if (path_.empty() || fileFailed_) return;
   if (fd_ < 0) {
-    std::string why;
-    fd_ = openPrivateFile(path_, O_WRONLY | O_CREAT | O_APPEND, why);
-    if (fd_ < 0) {
+    const Result<int, FileRefusal> fd = openPrivateFile(path_, O_WRONLY | O_CREAT | O_APPEND);
+    if (!fd) {
       fileFailed_ = true;  // said once; events are still traced
-      logError("analytics: cannot write events to '" + path_ + "': " + why);
+      logError("analytics: cannot write events to '" + path_ + "': " + fd.error().why);
       return;
     }
+    fd_ = *fd;
   }
   std::size_t done = 0;
   while (done < line.size()) {

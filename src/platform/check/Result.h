@@ -5,7 +5,8 @@
 //
 // The shape follows std::expected (has_value, value, error, operator bool, *,
 // ->), which is not in every standard library the game builds with; when it
-// is, this can become an alias.
+// is, this can become an alias. A reader whose caller must tell its failures
+// apart (a corrupt store from a locked one) names its own error type.
 #pragma once
 
 #include <string>
@@ -36,11 +37,11 @@ inline Error fail(std::string what, std::string where = {}) {
   return Error{std::move(what), std::move(where)};
 }
 
-template <class T>
+template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }
@@ -57,7 +58,7 @@ class [[nodiscard]] Result {
     UD_ASSERT(has_value(), "value() of a failed Result");
     return std::get<0>(std::move(state_));
   }
-  const Error& error() const {
+  const E& error() const {
     UD_ASSERT(!has_value(), "error() of a successful Result");
     return std::get<1>(state_);
   }
@@ -68,25 +69,25 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
 // A Result that carries no value: success, or what went wrong.
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
-  Result(Error error) : error_(std::move(error)), failed_(true) {}
+  Result(E error) : error_(std::move(error)), failed_(true) {}
 
   bool has_value() const { return !failed_; }
   explicit operator bool() const { return has_value(); }
-  const Error& error() const {
+  const E& error() const {
     UD_ASSERT(failed_, "error() of a successful Result");
     return error_;
   }
 
  private:
-  Error error_;
+  E error_{};
   bool failed_ = false;
 };
 

@@ -144,13 +144,12 @@ void removeLogSink(LogSinkId id) {
 }
 
 LogSinkId addFileSink(const std::string& path) {
-  std::string why;
-  const int fd = openPrivateFile(path, O_WRONLY | O_CREAT | O_APPEND, why);
-  if (fd < 0) {
-    logError("log: cannot open log file " + path + ": " + why);
+  const Result<int, FileRefusal> fd = openPrivateFile(path, O_WRONLY | O_CREAT | O_APPEND);
+  if (!fd) {
+    logError("log: cannot open log file " + path + ": " + fd.error().why);
     return kNoLogSink;
   }
-  auto file = std::make_shared<LogFile>(fd);
+  auto file = std::make_shared<LogFile>(*fd);
   return addLogSink([file](const LogLine& line) {
     // One write per line: with O_APPEND the line lands whole at the end.
     const std::string out = formatLogLine(line) + '\n';

@@ -9,12 +9,8 @@
 
 namespace ud {
 
-int openPrivateFile(const std::string& path, int flags, std::string& why, int* errnoOut) {
-  auto fail = [&](int err, std::string text) {
-    why = std::move(text);
-    if (errnoOut) *errnoOut = err;
-    return -1;
-  };
+Result<int, FileRefusal> openPrivateFile(const std::string& path, int flags) {
+  auto fail = [](int err, std::string text) { return FileRefusal{std::move(text), err}; };
   // O_NONBLOCK keeps a FIFO from blocking the open until a reader comes; it
   // is cleared again for the regular file that passes.
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);

@@ -11,15 +11,23 @@
 
 #include <string>
 
+#include "platform/check/Result.h"
+
 namespace ud {
 
+// Why a private file did not open: what was wrong ("it is a symbolic link",
+// "it is not a regular file", or the system's reason) and the error code
+// (ELOOP for a link).
+struct FileRefusal {
+  std::string why;
+  int code = 0;
+};
+
 // Opens `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, plus O_CREAT,
-// O_APPEND, O_TRUNC as wanted; O_NOFOLLOW and O_CLOEXEC are always added).
-// Returns the descriptor, or -1 with `why` saying what was wrong ("it is a
-// symbolic link", "it is not a regular file", or the system's reason) and
-// `errnoOut` the error code (ELOOP for a link). A file opened for writing is
-// made 0600; one opened read-only is left as it is.
-int openPrivateFile(const std::string& path, int flags, std::string& why, int* errnoOut = nullptr);
+// O_APPEND, O_TRUNC as wanted; O_NOFOLLOW and O_CLOEXEC are always added)
+// and gives its descriptor. A file opened for writing is made 0600; one
+// opened read-only is left as it is.
+Result<int, FileRefusal> openPrivateFile(const std::string& path, int flags);
 
 // True when `path` exists and is a symbolic link (dangling or not).
 bool isSymlink(const std::string& path);

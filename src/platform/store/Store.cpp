@@ -1,5 +1,7 @@
 #include "platform/store/Store.h"
 
+#include "platform/check/Result.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -54,6 +56,7 @@ struct OpenError {
   std::string reason;
   int code = 0;  // SQLite's result code, where SQLite said it
 };
+using Opening = Result<void, OpenError>;
 
 struct Opened {
   Connection conn;
@@ -77,24 +80,17 @@ bool isLockCode(int rc) {
 }
 
 // Creates `dir` and any missing parents (0700 for each one made here).
-bool makeDirs(const std::string& dir, std::string& reason) {
+Status makeDirs(const std::string& dir) {
   for (std::size_t at = 1; at <= dir.size(); ++at) {
     if (at != dir.size() && dir[at] != '/') continue;
     const std::string part = dir.substr(0, at);
     if (::mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) continue;
-    reason = errnoText(errno);
-    return false;
+    return fail(errnoText(errno));
   }
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) {
-    reason = errnoText(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    reason = errnoText(ENOTDIR);
-    return false;
-  }
-  return true;
+  if (::stat(dir.c_str(), &st) != 0) return fail(errnoText(errno));
+  if (!S_ISDIR(st.st_mode)) return fail(errnoText(ENOTDIR));
+  return {};
 }
 
 bool exists(const std::string& path) {
@@ -102,24 +98,24 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::optional<OpenError> exec(sqlite3* db, const char* sql) {
+Opening exec(sqlite3* db, const char* sql) {
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return sqliteError(db, rc);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<OpenError> prepare(sqlite3* db, const char* sql, StmtPtr& out) {
+Opening prepare(sqlite3* db, const char* sql, StmtPtr& out) {
   sqlite3_stmt* stmt = nullptr;
   const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   out.reset(stmt);
   if (rc != SQLITE_OK) return sqliteError(db, rc);
-  return std::nullopt;
+  return {};
 }
 
 // The table must be exactly (key TEXT PRIMARY KEY, value INTEGER).
-std::optional<OpenError> checkShape(sqlite3* db) {
+Opening checkShape(sqlite3* db) {
   StmtPtr info;
-  if (auto err = prepare(db, "PRAGMA table_info(prefs)", info)) return err;
+  if (auto step = prepare(db, "PRAGMA table_info(prefs)", info); !step) return step;
   std::vector<std::pair<std::string, int>> columns;  // name, primary-key position
   int rc;
   while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
@@ -129,23 +125,23 @@ std::optional<OpenError> checkShape(sqlite3* db) {
   if (rc != SQLITE_DONE) return sqliteError(db, rc);
   const std::vector<std::pair<std::string, int>> want = {{"key", 1}, {"value", 0}};
   if (columns != want) return OpenError{true, "table 'prefs' has the wrong columns"};
-  return std::nullopt;
+  return {};
 }
 
-std::optional<OpenError> checkIntegrity(sqlite3* db) {
+Opening checkIntegrity(sqlite3* db) {
   StmtPtr check;
-  if (auto err = prepare(db, "PRAGMA integrity_check(1)", check)) return err;
+  if (auto step = prepare(db, "PRAGMA integrity_check(1)", check); !step) return step;
   const int rc = sqlite3_step(check.get());
   if (rc != SQLITE_ROW) return sqliteError(db, rc);
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
   const std::string result = text ? text : "";
   if (result != "ok") return OpenError{true, "integrity check failed: " + result};
-  return std::nullopt;
+  return {};
 }
 
-std::optional<OpenError> loadValues(sqlite3* db, Opened& out) {
+Opening loadValues(sqlite3* db, Opened& out) {
   StmtPtr select;
-  if (auto err = prepare(db, "SELECT key, value FROM prefs", select)) return err;
+  if (auto step = prepare(db, "SELECT key, value FROM prefs", select); !step) return step;
   int rc;
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = select.get();
@@ -160,7 +156,7 @@ std::optional<OpenError> loadValues(sqlite3* db, Opened& out) {
     out.values.emplace(std::move(key), static_cast<std::int32_t>(value));
   }
   if (rc != SQLITE_DONE) return sqliteError(db, rc);
-  return std::nullopt;
+  return {};
 }
 
 // "file:" URI of a path, for opening a read-only file as immutable.
@@ -186,25 +182,27 @@ off_t fileSize(const std::string& path) {
 
 // The checks and the read every open makes. `writable` adds the table if
 // it is missing; a read-only file without one simply holds no values.
-std::optional<OpenError> readStore(sqlite3* db, bool writable, Opened& out) {
+Opening readStore(sqlite3* db, bool writable, Opened& out) {
   // The first statement reads the header: a file that is not a database
   // fails here.
   if (writable) {
-    if (auto err = exec(db, "PRAGMA journal_mode=WAL")) return err;
-    if (auto err = exec(db, "PRAGMA synchronous=NORMAL")) return err;
+    if (auto step = exec(db, "PRAGMA journal_mode=WAL"); !step) return step;
+    if (auto step = exec(db, "PRAGMA synchronous=NORMAL"); !step) return step;
   }
-  if (auto err = checkIntegrity(db)) return err;
+  if (auto step = checkIntegrity(db); !step) return step;
   if (writable) {
-    if (auto err = exec(db,
-                        "CREATE TABLE IF NOT EXISTS prefs ("
-                        "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID"))
-      return err;
+    if (auto step = exec(db,
+                         "CREATE TABLE IF NOT EXISTS prefs ("
+                         "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID");
+        !step)
+      return step;
   } else {
     StmtPtr has;
-    if (auto err = prepare(db, "SELECT 1 FROM sqlite_master WHERE name = 'prefs'", has)) return err;
-    if (sqlite3_step(has.get()) != SQLITE_ROW) return std::nullopt;
+    if (auto step = prepare(db, "SELECT 1 FROM sqlite_master WHERE name = 'prefs'", has); !step)
+      return step;
+    if (sqlite3_step(has.get()) != SQLITE_ROW) return {};
   }
-  if (auto err = checkShape(db)) return err;
+  if (auto step = checkShape(db); !step) return step;
   return loadValues(db, out);
 }
 
@@ -219,27 +217,27 @@ sqlite3* openDb(const std::string& name, int flags, DbPtr& out, int& rc) {
 
 // A file we may read but not write: its values are read once and the file
 // is closed again, left exactly as it is.
-std::optional<OpenError> readOnlyFile(const std::string& file, int busyTimeoutMs, Opened& out) {
+Opening readOnlyFile(const std::string& file, int busyTimeoutMs, Opened& out) {
   out.readOnly = true;
   DbPtr db;
   int rc;
   openDb(file, SQLITE_OPEN_READONLY, db, rc);
   if (db) sqlite3_busy_timeout(db.get(), busyTimeoutMs);
-  std::optional<OpenError> err =
-      rc == SQLITE_OK ? readStore(db.get(), false, out) : sqliteError(db.get(), rc);
+  Opening opening = rc == SQLITE_OK ? readStore(db.get(), false, out) : sqliteError(db.get(), rc);
   // In WAL mode a reader needs the -shm file; where it cannot be made (the
   // folder is read-only too) and no -wal holds newer data, the file alone
   // is the whole store.
-  if (err && !err->corrupt && !isLockCode(err->code) && fileSize(file + "-wal") == 0) {
+  if (!opening && !opening.error().corrupt && !isLockCode(opening.error().code) &&
+      fileSize(file + "-wal") == 0) {
     out.values.clear();
     openDb(fileUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db, rc);
-    err = rc == SQLITE_OK ? readStore(db.get(), false, out) : sqliteError(db.get(), rc);
+    opening = rc == SQLITE_OK ? readStore(db.get(), false, out) : sqliteError(db.get(), rc);
   }
-  return err;
+  return opening;
 }
 
 // Opens the file, checks it, and reads every value.
-std::optional<OpenError> openFile(const std::string& file, int busyTimeoutMs, Opened& out) {
+Opening openFile(const std::string& file, int busyTimeoutMs, Opened& out) {
   // SQLite follows links; none of its files may be one, or its writes (and
   // our chmod) would reach a file outside the data folder.
   for (const char* suffix : kCompanions)
@@ -248,17 +246,18 @@ std::optional<OpenError> openFile(const std::string& file, int busyTimeoutMs, Op
 
   // Create the file ourselves so it starts owner-only; SQLite gives the
   // -wal and -shm files the mode of the database file.
-  std::string why;
-  int err = 0;
-  int fd = openPrivateFile(file, O_RDWR | O_CREAT, why, &err);
-  if (fd < 0 && (err == EACCES || err == EPERM || err == EROFS)) {
-    fd = openPrivateFile(file, O_RDONLY, why, &err);
-    if (fd >= 0) {
-      ::close(fd);
+  Result<int, FileRefusal> fd = openPrivateFile(file, O_RDWR | O_CREAT);
+  const int refused = fd ? 0 : fd.error().code;
+  if (refused == EACCES || refused == EPERM || refused == EROFS) {
+    fd = openPrivateFile(file, O_RDONLY);
+    if (fd) {
+      ::close(*fd);
       return readOnlyFile(file, busyTimeoutMs, out);
     }
   }
-  if (fd < 0) {
+  if (!fd) {
+    const int err = fd.error().code;
+    const std::string& why = fd.error().why;
     // A file that is there but cannot be opened is unreadable; no file and
     // no way to create one is the directory's fault. A link is never ours.
     const bool unreadable =
@@ -266,11 +265,10 @@ std::optional<OpenError> openFile(const std::string& file, int busyTimeoutMs, Op
         (err == EISDIR || err == EINVAL || err == EACCES || err == EPERM || err == ENXIO);
     return OpenError{unreadable, err == ELOOP ? "'" + file + "' " + why : why};
   }
-  ::close(fd);
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const int companion = openPrivateFile(file + suffix, O_RDWR, why);
-    if (companion >= 0) ::close(companion);
-  }
+  ::close(*fd);
+  for (const char* suffix : {"-wal", "-shm"})
+    if (const Result<int, FileRefusal> companion = openPrivateFile(file + suffix, O_RDWR))
+      ::close(*companion);
 
   int rc;
   sqlite3* db = openDb(file, SQLITE_OPEN_READWRITE, out.conn.db, rc);
@@ -284,22 +282,23 @@ std::optional<OpenError> openFile(const std::string& file, int busyTimeoutMs, Op
   // there the one connection holds the file exclusively, which keeps the
   // index in the process's own memory (set before the first access).
 #ifdef __EMSCRIPTEN__
-  if (auto err = exec(db, "PRAGMA locking_mode=EXCLUSIVE")) return err;
+  if (auto step = exec(db, "PRAGMA locking_mode=EXCLUSIVE"); !step) return step;
 #endif
-  if (auto e = readStore(db, true, out)) return e;
+  if (auto step = readStore(db, true, out); !step) return step;
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   Connection& c = out.conn;
-  if (auto e = prepare(db, "BEGIN IMMEDIATE", c.begin)) return e;
-  if (auto e = prepare(db, "COMMIT", c.commit)) return e;
-  if (auto e = prepare(db, "ROLLBACK", c.rollback)) return e;
-  if (auto e = prepare(db, "DELETE FROM prefs", c.clear)) return e;
-  if (auto e = prepare(db,
-                       "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                       c.upsert))
-    return e;
-  return std::nullopt;
+  if (auto step = prepare(db, "BEGIN IMMEDIATE", c.begin); !step) return step;
+  if (auto step = prepare(db, "COMMIT", c.commit); !step) return step;
+  if (auto step = prepare(db, "ROLLBACK", c.rollback); !step) return step;
+  if (auto step = prepare(db, "DELETE FROM prefs", c.clear); !step) return step;
+  if (auto step = prepare(db,
+                          "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                          "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                          c.upsert);
+      !step)
+    return step;
+  return {};
 }
 
 std::string utcStamp() {
@@ -312,18 +311,15 @@ std::string utcStamp() {
 }
 
 // Moves the file and its -wal/-shm files to `<file>.corrupt-<stamp>[-n]`.
-// Returns the new name of the main file, or nullopt (with `reason`).
-std::optional<std::string> moveAside(const std::string& file, std::string& reason) {
+// Returns the new name of the main file, or why it could not be moved.
+Result<std::string> moveAside(const std::string& file) {
   std::string target = file + ".corrupt-" + utcStamp();
   for (int n = 2; exists(target); ++n)
     target = file + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
   for (const char* suffix : kSuffixes) {
     const std::string from = file + suffix;
     if (!exists(from)) continue;
-    if (::rename(from.c_str(), (target + suffix).c_str()) != 0) {
-      reason = errnoText(errno);
-      return std::nullopt;
-    }
+    if (::rename(from.c_str(), (target + suffix).c_str()) != 0) return fail(errnoText(errno));
   }
   return target;
 }
@@ -343,9 +339,9 @@ struct Store::Impl {
 
   // Writes what is pending in one transaction. Caller holds the mutex, and
   // the file is open.
-  // On failure returns SQLite's message and leaves everything pending.
-  std::optional<std::string> writePending() {
-    if (!pending()) return std::nullopt;
+  // On failure says SQLite's message and leaves everything pending.
+  Status writePending() {
+    if (!pending()) return {};
     sqlite3* db = conn->db.get();
     auto run = [&](sqlite3_stmt* stmt) {
       const int rc = sqlite3_step(stmt);
@@ -368,11 +364,11 @@ struct Store::Impl {
       if ((code == SQLITE_IOERR || code == SQLITE_FULL) && err != 0)
         message += " (" + errnoText(err) + ")";
       if (!sqlite3_get_autocommit(db)) run(conn->rollback.get());
-      return message;
+      return fail(message);
     }
     dirty.clear();
     clearPending = false;
-    return std::nullopt;
+    return {};
   }
 
   static void notify(const std::shared_ptr<const Observer>& to, std::string_view key,
@@ -389,47 +385,46 @@ std::unique_ptr<Store> Store::inMemory() {
 }
 
 std::unique_ptr<Store> Store::open(const std::string& dir, int busyTimeoutMs) {
-  std::string reason = "no directory given";
-  if (dir.empty() || !makeDirs(dir, reason)) {
-    logError("store: cannot use data directory '" + dir + "': " + reason +
+  const Status made = dir.empty() ? fail("no directory given") : makeDirs(dir);
+  if (!made) {
+    logError("store: cannot use data directory '" + dir + "': " + made.error().what +
              "; keeping preferences in memory only");
     return inMemory();
   }
 
   const std::string file = dir + (dir.back() == '/' ? "" : "/") + kFileName;
   Opened opened;
-  std::optional<OpenError> err = openFile(file, busyTimeoutMs, opened);
-  if (err && err->corrupt && opened.readOnly) {
-    logError("store: '" + file + "' is read-only and unreadable or corrupt (" + err->reason +
-             "); left as it is, keeping preferences in memory only");
+  Opening opening = openFile(file, busyTimeoutMs, opened);
+  if (!opening && opening.error().corrupt && opened.readOnly) {
+    logError("store: '" + file + "' is read-only and unreadable or corrupt (" +
+             opening.error().reason + "); left as it is, keeping preferences in memory only");
     return inMemory();
   }
-  if (err && err->corrupt) {
+  if (!opening && opening.error().corrupt) {
     opened = Opened{};  // close the file before moving it
-    std::string moveReason;
-    const auto movedTo = moveAside(file, moveReason);
+    const Result<std::string> movedTo = moveAside(file);
     if (!movedTo) {
-      logError("store: '" + file + "' is unreadable or corrupt (" + err->reason +
-               ") and could not be moved aside: " + moveReason +
+      logError("store: '" + file + "' is unreadable or corrupt (" + opening.error().reason +
+               ") and could not be moved aside: " + movedTo.error().what +
                "; keeping preferences in memory only");
       return inMemory();
     }
-    logError("store: '" + file + "' is unreadable or corrupt (" + err->reason + "); moved it to '" +
-             *movedTo + "' and started empty");
-    err = openFile(file, busyTimeoutMs, opened);
+    logError("store: '" + file + "' is unreadable or corrupt (" + opening.error().reason +
+             "); moved it to '" + *movedTo + "' and started empty");
+    opening = openFile(file, busyTimeoutMs, opened);
   }
   // A file we can write into a folder we cannot (no -wal or -shm can be
   // made beside it) is still read: its values, not an empty store.
-  if (err && !err->corrupt && !isLockCode(err->code) && !opened.readOnly && !isSymlink(file) &&
-      exists(file)) {
+  if (!opening && !opening.error().corrupt && !isLockCode(opening.error().code) &&
+      !opened.readOnly && !isSymlink(file) && exists(file)) {
     Opened again;
-    if (!readOnlyFile(file, busyTimeoutMs, again)) {
+    if (readOnlyFile(file, busyTimeoutMs, again)) {
       opened = std::move(again);
-      err.reset();
+      opening = {};
     }
   }
-  if (err) {
-    logError("store: cannot use data directory '" + dir + "': " + err->reason +
+  if (!opening) {
+    logError("store: cannot use data directory '" + dir + "': " + opening.error().reason +
              "; keeping preferences in memory only");
     return inMemory();
   }
@@ -490,22 +485,22 @@ void Store::deleteAll() {
 
 bool Store::save() {
   std::shared_ptr<const Observer> observer;
-  std::optional<std::string> failure;
+  Status saved;
   {
     std::lock_guard lock(impl_->mutex);
     if (impl_->conn) {
-      failure = impl_->writePending();
+      saved = impl_->writePending();
     } else if (impl_->closed && impl_->pending()) {
-      failure = "the store is closed; " + std::to_string(impl_->dirty.size()) +
-                " written key(s) stay in memory only";
+      saved = fail("the store is closed; " + std::to_string(impl_->dirty.size()) +
+                   " written key(s) stay in memory only");
     } else {
       impl_->dirty.clear();  // in memory: nothing to persist
       impl_->clearPending = false;
     }
     observer = impl_->observer;
   }
-  if (failure) {
-    logError("store: save to '" + path_ + "' failed: " + *failure);
+  if (!saved) {
+    logError("store: save to '" + path_ + "' failed: " + saved.error().what);
     return false;
   }
   impl_->notify(observer, "", std::nullopt);
@@ -514,19 +509,20 @@ bool Store::save() {
 
 bool Store::close() {
   std::shared_ptr<const Observer> observer;
-  std::optional<std::string> failure;
+  Status written;
   bool saved = false;
   {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->conn) return true;  // in memory, or closed already
     saved = impl_->pending();
-    failure = impl_->writePending();
+    written = impl_->writePending();
     impl_->conn.reset();
     impl_->closed = true;
     observer = impl_->observer;
   }
-  if (failure) {
-    logError("store: final save to '" + path_ + "' failed, its writes are lost: " + *failure);
+  if (!written) {
+    logError("store: final save to '" + path_ +
+             "' failed, its writes are lost: " + written.error().what);
     return false;
   }
   if (saved) impl_->notify(observer, "", std::nullopt);

@@ -14,20 +14,21 @@ std::string readAll(std::vector<const char*> argv) {
   argv.insert(argv.begin(), "updraft");
   ArgReader args(static_cast<int>(argv.size()), argv.data());
   std::string out;
-  try {
-    while (args.next()) {
-      if (args.name() == "--flag") {
-        args.noValue();
-        out += "--flag;";
-      } else if (args.name() == "--n") {
-        out += "--n=" + std::to_string(static_cast<int>(args.number(0, 10))) + ";";
-      } else {
-        out += args.name() + "=" + args.value() + ";";
-      }
+  while (args.next()) {
+    std::string read;
+    if (args.name() == "--flag") {
+      args.noValue();
+      read = "--flag;";
+    } else if (args.name() == "--n") {
+      read = "--n=" + std::to_string(static_cast<int>(args.number(0, 10))) + ";";
+    } else {
+      read = args.name() + "=" + args.value() + ";";
     }
-  } catch (const UsageError& e) {
-    out += "error: " + e.message;
+    if (!args.failed()) out += read;
   }
+  // Nothing is read after the first error.
+  EXPECT_FALSE(args.next());
+  if (Status s = args.status(); !s) out += "error: " + s.error().message();
   return out;
 }
 
@@ -44,6 +45,7 @@ TEST(ArgReader, ReadsBothFormsAndNamesWhatIsWrong) {
       {{"--flag", "--flag=1"}, "--flag;error: --flag takes no value"},
       {{"--n", "7", "--n=11"}, "--n=7;error: --n wants a number from 0 to 10, not '11'"},
       {{"--n", "7x"}, "error: --n wants a number from 0 to 10, not '7x'"},
+      {{"--scene", "--flag=1"}, "error: --scene needs a value"},  // the first one counts
   };
   for (const Case& c : cases) EXPECT_EQ(readAll(c.argv), c.read);
 }

@@ -586,13 +586,12 @@ TEST(Driver, OneEngineAtATime) {
 }
 
 TEST(Driver, TheFirstSceneComesFromTheSceneOrder) {
-  std::string error;
-  std::string shipped = firstScene(std::string(UD_SOURCE_DIR) + "/assets", error);
-  ASSERT_FALSE(shipped.empty()) << error;
+  Result<std::string> shipped = firstScene(std::string(UD_SOURCE_DIR) + "/assets");
+  ASSERT_TRUE(shipped) << shipped.error().message();
   DriverOptions o;
   o.keepRecords = true;
   Driver d(o);
-  EXPECT_EQ(d.run("expect scene " + shipped + "\n"), kExitOk);
+  EXPECT_EQ(d.run("expect scene " + *shipped + "\n"), kExitOk);
 
   TempDir dir;
   std::filesystem::create_directories(dir.str() + "/scenes");
@@ -604,12 +603,15 @@ TEST(Driver, TheFirstSceneComesFromTheSceneOrder) {
   };
   for (const auto& [text, message] : broken) {
     std::ofstream(dir.str() + "/scenes/order.json") << text;
-    error.clear();
-    EXPECT_EQ(firstScene(dir.str(), error), "") << text;
-    EXPECT_NE(error.find(message), std::string::npos) << error;
+    Result<std::string> first = firstScene(dir.str());
+    ASSERT_FALSE(first) << text;
+    EXPECT_EQ(first.error().what, message) << text;
+    EXPECT_EQ(first.error().where, dir.str() + "/scenes/order.json") << text;
   }
   std::ofstream(dir.str() + "/scenes/order.json") << R"({"first": "Splash", "then": ["MainMenu"]})";
-  EXPECT_EQ(firstScene(dir.str(), error), "Splash");
+  Result<std::string> first = firstScene(dir.str());
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_EQ(*first, "Splash");
 }
 
 TEST(Driver, SameSeedSameTrace) {

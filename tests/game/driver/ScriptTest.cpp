@@ -7,19 +7,27 @@ namespace {
 
 Command one(std::string_view line) {
   auto cmds = parseScript(line);
-  EXPECT_EQ(cmds.size(), 1u) << line;
-  return cmds.empty() ? Command{} : cmds.front();
+  if (!cmds) {
+    ADD_FAILURE() << line << " -> " << cmds.error().message();
+    return Command{};
+  }
+  EXPECT_EQ(cmds->size(), 1u) << line;
+  return cmds->empty() ? Command{} : cmds->front();
 }
 
 TEST(Script, CommentsAndBlankLinesAreSkippedAndLinesKeepTheirNumbers) {
-  auto cmds = parseScript("# a comment\n\n   \nwait 1\r\n  # indented comment\nframes 3");
+  auto parsed = parseScript("# a comment\n\n   \nwait 1\r\n  # indented comment\nframes 3");
+  ASSERT_TRUE(parsed);
+  const std::vector<Command>& cmds = *parsed;
   ASSERT_EQ(cmds.size(), 2u);
   EXPECT_EQ(cmds[0].kind, CommandKind::Wait);
   EXPECT_EQ(cmds[0].line, 4);
   EXPECT_EQ(cmds[0].numbers, std::vector<double>{1.0});
   EXPECT_EQ(cmds[1].kind, CommandKind::Frames);
   EXPECT_EQ(cmds[1].line, 6);
-  EXPECT_TRUE(parseScript("").empty());
+  auto empty = parseScript("");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
 }
 
 TEST(Script, TargetsAndTextRunToTheEndOfTheLineOrStandInQuotes) {
@@ -187,17 +195,25 @@ TEST(Script, MalformedLinesNameTheLineAndWhatIsWrong) {
       {"expect log \"bad \\q escape\"", "bad quoted string"},
       {"expect log \"a\" b", "unexpected text after the quoted TEXT"},
       {"quit now", "unexpected 'now'"},
+      {"dump", "missing what to dump (store, field, object, text, engine or layout)"},
+      {"expect weather sunny",
+       "cannot expect 'weather' (log, error, event, sound, field, store, active, text, near or "
+       "scene)"},
+      {"expect no", "missing log, error, event or sound"},
+      {"expect no weather x", "a count goes with log, error, event or sound, not 'weather'"},
+      {"finger left 1 0 0", "finger wants down, move or up, not 'left'"},
+      {"press \"unterminated", "unterminated quoted string"},
   };
   for (const Case& c : cases) {
     std::string script = std::string("wait 1\n# fine so far\n") + c.line + "\nwait 1\n";
-    try {
-      parseScript(script);
+    auto parsed = parseScript(script, "flight.script");
+    if (parsed) {
       ADD_FAILURE() << "no error for: " << c.line;
-    } catch (const ScriptError& e) {
-      EXPECT_EQ(e.line, 3) << c.line;
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-          << c.line << " -> " << e.what();
+      continue;
     }
+    EXPECT_EQ(parsed.error().where, "flight.script:3") << c.line;
+    EXPECT_NE(parsed.error().what.find(c.message), std::string::npos)
+        << c.line << " -> " << parsed.error().what;
   }
 }
 

@@ -80,16 +80,15 @@ TEST_P(PrivateFilePlace, OpensOnlyARegularFileAndLeavesOthersAlone) {
   Dir d;
   writeFile(d / "elsewhere", "the player's\n", 0644);
   place.make(d);
-  std::string why;
-  const int fd = ud::openPrivateFile(d / "file", O_WRONLY | O_CREAT | O_APPEND, why);
+  const auto fd = ud::openPrivateFile(d / "file", O_WRONLY | O_CREAT | O_APPEND);
   if (place.opens) {
-    ASSERT_GE(fd, 0) << why;
-    ASSERT_EQ(::write(fd, "new\n", 4), 4);
-    ::close(fd);
+    ASSERT_TRUE(fd) << fd.error().why;
+    ASSERT_EQ(::write(*fd, "new\n", 4), 4);
+    ::close(*fd);
     EXPECT_EQ(modeOf(d / "file"), 0600u);
   } else {
-    EXPECT_LT(fd, 0);
-    EXPECT_NE(why.find(place.why), std::string::npos) << why;
+    ASSERT_FALSE(fd);
+    EXPECT_NE(fd.error().why.find(place.why), std::string::npos) << fd.error().why;
   }
   EXPECT_EQ(readFile(d / "elsewhere"), "the player's\n");
   EXPECT_EQ(modeOf(d / "elsewhere"), 0644u);
