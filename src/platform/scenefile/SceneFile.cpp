@@ -643,7 +643,6 @@ class Expander {
     const int offset = static_cast<int>(t.nodes.size());
     const int below = parent >= 0 ? t.nodes[parent].depth + 1 : 0;
     t.height = std::max(t.height, below + proto.height);
-    t.nodes.reserve(t.nodes.size() + proto.nodes.size());
     for (const NodeSpec& n : proto.nodes) {
       NodeSpec& c = t.nodes.emplace_back(n);
       c.depth += below;
