@@ -24,6 +24,13 @@
 
 namespace {
 
+// Loads a scene at once; a refused load ends the benchmark with its error.
+bool loaded(benchmark::State& state, ud::Engine& engine, const std::string& name) {
+  ud::Result<ud::Engine::SceneLoad> r = engine.loadSceneNow(name);
+  if (!r) state.SkipWithError(r.error().message().c_str());
+  return static_cast<bool>(r);
+}
+
 constexpr double kFrame = 1.0 / 60.0;
 
 struct Game {
@@ -64,16 +71,10 @@ int largestLevel(ud::Engine& engine) {
 void BM_GamePlayFrameInFlight(benchmark::State& state) {
   Game game;
   game.engine->store().setInt("tutorial", 1);
-  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
-    state.SkipWithError(e.c_str());
-    return;
-  }
+  if (!loaded(state, *game.engine, "GamePlay")) return;
   const int level = largestLevel(*game.engine);
   game.engine->store().setInt("level", level);
-  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
-    state.SkipWithError(e.c_str());
-    return;
-  }
+  if (!loaded(state, *game.engine, "GamePlay")) return;
   game.run(10.0);  // the opening briefing
   HeliManager::Instance->StartEngine();
   game.run(7.5);  // the start climb
@@ -104,13 +105,9 @@ void BM_LoadGamePlay(benchmark::State& state) {
   Game game;
   game.engine->store().setInt("tutorial", 1);
   game.engine->store().setInt("level", static_cast<std::int32_t>(state.range(0)));
-  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
-    state.SkipWithError(e.c_str());
-    return;
-  }
+  if (!loaded(state, *game.engine, "GamePlay")) return;
   for (auto _ : state) {
-    std::string e = game.engine->loadSceneNow("GamePlay");
-    if (!e.empty()) state.SkipWithError(e.c_str());
+    loaded(state, *game.engine, "GamePlay");
   }
 }
 BENCHMARK(BM_LoadGamePlay)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond);
@@ -121,8 +118,7 @@ void BM_LoadGamePlayFirst(benchmark::State& state) {
     state.PauseTiming();
     auto game = std::make_unique<Game>();
     state.ResumeTiming();
-    std::string e = game->engine->loadSceneNow("GamePlay");
-    if (!e.empty()) state.SkipWithError(e.c_str());
+    loaded(state, *game->engine, "GamePlay");
     state.PauseTiming();
     game.reset();
     state.ResumeTiming();

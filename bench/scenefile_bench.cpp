@@ -15,6 +15,13 @@
 
 namespace {
 
+// Loads a scene at once; a refused load ends the benchmark with its error.
+bool loaded(benchmark::State& state, ud::Engine& engine, const std::string& name) {
+  ud::Result<ud::Engine::SceneLoad> r = engine.loadSceneNow(name);
+  if (!r) state.SkipWithError(r.error().message().c_str());
+  return static_cast<bool>(r);
+}
+
 namespace fs = std::filesystem;
 
 class BenchMover : public ud::Component {
@@ -151,7 +158,7 @@ struct BigSceneFixture {
   // `forget` also drops the parsed files.
   void unload(benchmark::State& state, bool forget) {
     state.PauseTiming();
-    engine->loadSceneNow("Empty");
+    static_cast<void>(engine->loadSceneNow("Empty"));
     engine->frame(1.0 / 60.0);
     if (forget) files->clearCache();
     state.ResumeTiming();
@@ -163,11 +170,7 @@ void BM_LoadScene5000Cold(benchmark::State& state) {
   BigSceneFixture f;
   for (auto _ : state) {
     f.unload(state, true);
-    std::string error = f.engine->loadSceneNow("Big");
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    if (!loaded(state, *f.engine, "Big")) return;
   }
   state.counters["objects"] = static_cast<double>(f.engine->objectCount());
 }
@@ -179,14 +182,10 @@ BENCHMARK(BM_LoadScene5000Cold)
 // The same scene again (retrying a level): its files are already parsed.
 void BM_LoadScene5000Warm(benchmark::State& state) {
   BigSceneFixture f;
-  f.engine->loadSceneNow("Big");
+  if (!loaded(state, *f.engine, "Big")) return;
   for (auto _ : state) {
     f.unload(state, false);
-    std::string error = f.engine->loadSceneNow("Big");
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    if (!loaded(state, *f.engine, "Big")) return;
   }
 }
 BENCHMARK(BM_LoadScene5000Warm)
@@ -198,13 +197,9 @@ BENCHMARK(BM_LoadScene5000Warm)
 // destroyed inside the call too.
 void BM_ReloadScene5000(benchmark::State& state) {
   BigSceneFixture f;
-  f.engine->loadSceneNow("Big");
+  if (!loaded(state, *f.engine, "Big")) return;
   for (auto _ : state) {
-    std::string error = f.engine->loadSceneNow("Big");
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    if (!loaded(state, *f.engine, "Big")) return;
     state.PauseTiming();
     f.engine->frame(1.0 / 60.0);
     state.ResumeTiming();

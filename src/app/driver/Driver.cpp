@@ -315,8 +315,8 @@ struct Driver::Session {
     };
     if (!o.recordPath.empty())
       if (std::string e = recorder.open(o.recordPath, replayArgs(o, scene)); !e.empty()) return e;
-    std::string error = engine->loadSceneNow(scene);
-    if (!error.empty()) return "cannot start in scene " + quote(scene) + ": " + error;
+    if (Result<Engine::SceneLoad> loaded = engine->loadSceneNow(scene); !loaded)
+      return "cannot start in scene " + quote(scene) + ": " + loaded.error().message();
     publishClock();
     if (hooks && hooks->started) hooks->started(*engine, *widgets);
     recorder.screen(*widgets);

@@ -72,23 +72,10 @@ Result<GameObject*> SceneFiles::buildTemplate(Engine& engine, const std::string&
 }
 
 void SceneFiles::install(Engine& engine) {
-  engine.setLoaders(
-      [this](Engine& e, const std::string& name, std::string& error) {
-        Result<std::unique_ptr<Engine::ScenePlan>> plan = planScene(e, name);
-        if (!plan) {
-          error = plan.error().message();
-          return std::unique_ptr<Engine::ScenePlan>();
-        }
-        return std::move(*plan);
-      },
-      [this](Engine& e, const std::string& name, GameObject* parent, std::string& error) {
-        Result<GameObject*> root = buildTemplate(e, name, parent);
-        if (!root) {
-          error = root.error().message();
-          return static_cast<GameObject*>(nullptr);
-        }
-        return *root;
-      });
+  engine.setLoaders([this](Engine& e, const std::string& name) { return planScene(e, name); },
+                    [this](Engine& e, const std::string& name, GameObject* parent) {
+                      return buildTemplate(e, name, parent);
+                    });
 }
 
 Status SceneFiles::checkScene(Engine& engine, const std::string& name) {

@@ -173,7 +173,7 @@ FilePlan::~FilePlan() {
     if (GameObject* s = staging_.get()) Engine::current().destroy(*s);
 }
 
-std::string FilePlan::build(Engine& engine) {
+Status FilePlan::build(Engine& engine) {
   std::vector<GameObject*> roots;
   roots.reserve(roots_.size());
   for (const ObjectRef& r : roots_)
@@ -183,7 +183,7 @@ std::string FilePlan::build(Engine& engine) {
     }
   if (GameObject* s = staging_.get()) engine.destroy(*s);
   for (GameObject* o : roots) engine.activate(*o);
-  return "";
+  return {};
 }
 
 }  // namespace ud

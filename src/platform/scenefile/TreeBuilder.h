@@ -39,7 +39,7 @@ class FilePlan final : public Engine::ScenePlan {
   FilePlan(ObjectRef staging, std::vector<ObjectRef> roots)
       : staging_(staging), roots_(std::move(roots)) {}
   ~FilePlan() override;
-  std::string build(Engine& engine) override;
+  Status build(Engine& engine) override;
 
  private:
   ObjectRef staging_;
