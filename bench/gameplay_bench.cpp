@@ -6,11 +6,13 @@
 // least 1,000 times real time (medians).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/driver/Driver.h"
 #include "core/HeliManager.h"
@@ -23,6 +25,12 @@
 #include "platform/widgets/Slider.h"
 
 namespace {
+
+// The fastest repetition: on a machine shared with other work, the run that
+// the others disturbed least.
+double fastest(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
 
 // Loads a scene at once; a refused load ends the benchmark with its error.
 bool loaded(benchmark::State& state, ud::Engine& engine, const std::string& name) {
@@ -110,7 +118,10 @@ void BM_LoadGamePlay(benchmark::State& state) {
     loaded(state, *game.engine, "GamePlay");
   }
 }
-BENCHMARK(BM_LoadGamePlay)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGamePlay)
+    ->DenseRange(1, kLevels)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 // The first load of a run: the files are read and parsed too.
 void BM_LoadGamePlayFirst(benchmark::State& state) {
@@ -124,7 +135,14 @@ void BM_LoadGamePlayFirst(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LoadGamePlayFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGamePlayFirst)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The first load of a fresh process, once: run it alone
+// (--benchmark_filter=BM_LoadGamePlayOnce), several times for its spread.
+BENCHMARK(BM_LoadGamePlayFirst)
+    ->Name("BM_LoadGamePlayOnce")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The tutorial as its scenario flies it (tests/scenarios/gameplay/
 // tutorial.script, tools/gen_gameplay.py --flight 1), through the driver in

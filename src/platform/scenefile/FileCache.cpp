@@ -42,11 +42,17 @@ Result<DocPtr> DocumentCache::get(const std::filesystem::path& path, const std::
   Result<JsonTree> tree = parseJsonTree(std::move(text));
   if (!tree) return tree.error().within(shown);
   auto doc = std::make_shared<Document>();
+  doc->path = path;
   doc->file = shown;
   doc->stamp = stamp;
   doc->tree = std::move(*tree);
   docs_[path.native()] = doc;
   return DocPtr(std::move(doc));
+}
+
+bool DocumentCache::current(const DocPtr& doc) {
+  Result<DocPtr> now = get(doc->path, doc->file);
+  return now && *now == doc;
 }
 
 }  // namespace ud

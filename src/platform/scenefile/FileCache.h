@@ -23,6 +23,7 @@ struct FileStamp {
 };
 
 struct Document {
+  std::filesystem::path path;
   std::string file;  // as messages show it: "assets/templates/ring.json"
   JsonTree tree;
   FileStamp stamp;
@@ -43,6 +44,8 @@ class DocumentCache {
   // what that means); an error, "<shown>: line 3, column 7: ...", when it
   // cannot be read or parsed.
   Result<DocPtr> get(const std::filesystem::path& path, const std::string& shown);
+  // Whether `doc` is still what its file holds (a changed file is read again).
+  bool current(const DocPtr& doc);
   void clear() { docs_.clear(); }
 
  private:

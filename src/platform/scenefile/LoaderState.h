@@ -13,6 +13,7 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/scenefile/FileCache.h"
 #include "platform/scenefile/SceneFile.h"
+#include "platform/scenefile/SceneTree.h"
 
 namespace ud {
 
@@ -21,6 +22,9 @@ struct SceneFiles::Impl {
   SceneLimits limits;
   std::string shownDir;  // the assets folder's own name, as messages show it
   DocumentCache cache;
+  // Expanded scenes, reused while none of their files changes: loading the
+  // same scene again (the next level, a replay) builds from them at once.
+  std::unordered_map<std::string, std::shared_ptr<const SceneTree>> trees;
   std::unordered_map<std::string, const ClassInfo*> classes;
 
   explicit Impl(std::string dir) : assetsDir(std::move(dir)) {

@@ -1,5 +1,7 @@
 #include "platform/scenefile/SceneFile.h"
 
+#include <algorithm>
+
 #include "platform/scenefile/Expander.h"
 #include "platform/scenefile/LoaderState.h"
 #include "platform/scenefile/TreeBuilder.h"
@@ -16,6 +18,7 @@ const std::string& SceneFiles::assetsDir() const {
 
 void SceneFiles::setLimits(const SceneLimits& limits) {
   impl_->limits = limits;
+  impl_->trees.clear();
 }
 
 const SceneLimits& SceneFiles::limits() const {
@@ -24,26 +27,49 @@ const SceneLimits& SceneFiles::limits() const {
 
 void SceneFiles::clearCache() {
   impl_->cache.clear();
+  impl_->trees.clear();
 }
 
 std::string SceneFiles::shownPath(std::string_view folder, std::string_view name) const {
   return impl_->shown(folder, name);
 }
 
+namespace {
+
+// The scene's expanded tree: the one kept from an earlier load while its
+// scene and template files are unchanged, else expanded now (and kept).
+Result<std::shared_ptr<const SceneTree>> expandScene(SceneFiles::Impl& files,
+                                                     const std::string& name) {
+  if (auto it = files.trees.find(name); it != files.trees.end()) {
+    const auto& docs = it->second->docs;
+    if (std::all_of(docs.begin(), docs.end(),
+                    [&](const DocPtr& d) { return files.cache.current(d); }))
+      return it->second;
+    files.trees.erase(it);
+  }
+  Result<SceneTree> tree = Expander(files).scene(name);
+  if (!tree) return tree.error();
+  auto kept = std::make_shared<const SceneTree>(std::move(*tree));
+  files.trees[name] = kept;
+  return kept;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Engine::ScenePlan>> SceneFiles::planScene(Engine& engine,
                                                                  const std::string& name) {
-  Result<SceneTree> tree = Expander(*impl_).scene(name);
+  Result<std::shared_ptr<const SceneTree>> tree = expandScene(*impl_, name);
   if (!tree) return tree.error();
   GameObject& staging = makeStaging(engine);
   std::vector<GameObject*> objects;
-  if (Status built = buildTree(engine, *tree, &staging, BuildMode::Scene, *impl_, objects);
+  if (Status built = buildTree(engine, **tree, &staging, BuildMode::Scene, *impl_, objects);
       !built) {
     engine.destroy(staging);
     return built.error();
   }
   std::vector<ObjectRef> roots;
-  roots.reserve(tree->roots.size());
-  for (int r : tree->roots) roots.push_back(objects[static_cast<std::size_t>(r)]->ref());
+  roots.reserve((*tree)->roots.size());
+  for (int r : (*tree)->roots) roots.push_back(objects[static_cast<std::size_t>(r)]->ref());
   return std::unique_ptr<Engine::ScenePlan>(
       std::make_unique<FilePlan>(staging.ref(), std::move(roots)));
 }

@@ -62,6 +62,12 @@ std::vector<int> SceneTree::preorder() const {
   return out;
 }
 
+std::size_t SceneTree::componentCount() const {
+  std::size_t n = 0;
+  for (const NodeSpec& node : nodes) n += node.components.size();
+  return n;
+}
+
 void setField(ComponentSpec& c, std::uint32_t field, const Json& value, int scope,
               const std::string& file) {
   auto it = std::lower_bound(c.fields.begin(), c.fields.end(), field,

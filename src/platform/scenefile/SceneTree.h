@@ -61,6 +61,7 @@ struct SceneTree {
   int findPath(std::string_view path) const;
   // Depth first, in file order: the order objects are created in.
   std::vector<int> preorder() const;
+  std::size_t componentCount() const;
 };
 
 // Sets (or, from an override, replaces) one field's value, keeping the

@@ -117,6 +117,10 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
   BuildScope building(engine);
   const std::vector<int> order = tree.preorder();
   objects.assign(tree.nodes.size(), nullptr);
+  // The components in the order they are made, so the passes over fields
+  // and checks below need not go back through 15,000 objects.
+  std::vector<Component*> made;
+  made.reserve(tree.componentCount());
   for (int n : order) {
     const NodeSpec& spec = tree.nodes[n];
     GameObject& o =
@@ -128,32 +132,35 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
     if (spec.has & kHasRotation) o.setLocalEulerAngles(spec.rotation);
     if (spec.has & kHasScale) o.setLocalScale(spec.scale);
     for (const ComponentSpec& c : spec.components) {
-      Component& made = o.addComponent(c.info->name);
-      if (!c.enabled) made.setEnabled(false);
+      Component& added = o.addComponent(*c.info);
+      if (!c.enabled) added.setEnabled(false);
+      made.push_back(&added);
     }
   }
 
   TreeContext ctx(engine, tree, objects, mode, files);
+  std::size_t next = 0;
   for (int n : order) {
     const auto& comps = tree.nodes[n].components;
     for (std::size_t k = 0; k < comps.size(); ++k) {
-      Component& made = *objects[n]->components()[k];
+      Component& component = *made[next++];
       for (const FieldValue& f : comps[k].fields) {
         const FieldInfo& field = comps[k].info->fields[f.field];
         ctx.scope = f.scope;
-        if (std::optional<std::string> what = readField(field, made, *f.value, ctx))
+        if (std::optional<std::string> what = readField(field, component, *f.value, ctx))
           return fail(withoutStaging(std::move(*what)),
                       componentPlace(tree, n, comps[k], *f.file) + ", field '" + field.name + "'");
       }
     }
   }
 
+  next = 0;
   for (int n : order) {
     const auto& comps = tree.nodes[n].components;
     for (std::size_t k = 0; k < comps.size(); ++k) {
-      const Component& made = *objects[n]->components()[k];
+      const Component& component = *made[next++];
       for (const DataCheck& check : comps[k].info->checks)
-        if (std::string what = runCheck(check, made); !what.empty())
+        if (std::string what = runCheck(check, component); !what.empty())
           return fail(withoutStaging(std::move(what)),
                       componentPlace(tree, n, comps[k], *comps[k].file));
     }

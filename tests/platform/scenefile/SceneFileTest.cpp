@@ -488,6 +488,23 @@ TEST_F(SceneFileTest, ReloadingReadsTheChangedFile) {
   EXPECT_NE(engine().find("Bee"), nullptr);
 }
 
+// A scene loaded again is built from what it expanded to the first time,
+// as long as none of its files changed: a changed or removed template counts.
+TEST_F(SceneFileTest, ReloadingSeesAChangedOrRemovedTemplate) {
+  write("templates/t.json", R"({"name": "T", "components": [{"type": "Recorder", "count": 1}]})");
+  write("scenes/S.json", R"({"scene": "S", "objects": [{"template": "t"}]})");
+  ASSERT_EQ(load("S"), "");
+  ASSERT_EQ(load("S"), "");
+  EXPECT_EQ(at<Recorder>("T")->count, 1);
+  write("templates/t.json",
+        R"({"name": "T", "components": [{"type": "Recorder", "count": 22}], "children": []})");
+  ASSERT_EQ(load("S"), "");
+  EXPECT_EQ(at<Recorder>("T")->count, 22);
+  fs::remove(assets_ / "templates" / "t.json");
+  EXPECT_EQ(load("S"), "assets/scenes/S.json: object 't': unknown template 't'");
+  EXPECT_EQ(at<Recorder>("T")->count, 22);  // the running scene goes on
+}
+
 TEST_F(SceneFileTest, InstantiatesTemplatesUnderAParentAndAtAPose) {
   writeMain();
   ASSERT_EQ(load("Main"), "");
