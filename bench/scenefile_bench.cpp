@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
+#include "platform/scenefile/JsonTree.h"
 #include "platform/scenefile/SceneFile.h"
 
 namespace {
@@ -209,5 +211,29 @@ BENCHMARK(BM_ReloadScene5000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// Reading the shipped GamePlay.json (1 MB): into the loader's JSON tree, and
+// into a nlohmann document for comparison (what the loader did before).
+std::string gamePlayText() {
+  std::ifstream in(fs::path(UD_SOURCE_DIR) / "assets" / "scenes" / "GamePlay.json",
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void BM_ParseGamePlayTree(benchmark::State& state) {
+  const std::string text = gamePlayText();
+  for (auto _ : state) {
+    ud::Result<ud::JsonTree> tree = ud::parseJsonTree(text);
+    if (!tree || !tree->quick()) state.SkipWithError("GamePlay.json did not read quickly");
+    benchmark::DoNotOptimize(tree);
+  }
+}
+BENCHMARK(BM_ParseGamePlayTree)->Unit(benchmark::kMillisecond);
+
+void BM_ParseGamePlayNlohmann(benchmark::State& state) {
+  const std::string text = gamePlayText();
+  for (auto _ : state) benchmark::DoNotOptimize(ud::Json::parse(text));
+}
+BENCHMARK(BM_ParseGamePlayNlohmann)->Unit(benchmark::kMillisecond);
 
 }  // namespace

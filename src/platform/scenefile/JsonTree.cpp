@@ -1,10 +1,13 @@
 #include "platform/scenefile/JsonTree.h"
 
+#include "platform/math/Compat.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <system_error>
 
 namespace ud {
 
@@ -138,8 +141,15 @@ class JsonTreeReader {
     }
     order_.resize(members);
     std::iota(order_.begin(), order_.end(), std::size_t{0});
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return keyOf(a) < keyOf(b); });
+    auto before = [&](std::size_t a, std::size_t b) { return keyOf(a) < keyOf(b); };
+    if (members <= 16) {
+      // Most objects have a handful of keys: a stable insertion sort.
+      for (std::size_t i = 1; i < members; ++i)
+        for (std::size_t j = i; j > 0 && before(order_[j], order_[j - 1]); --j)
+          std::swap(order_[j], order_[j - 1]);
+    } else {
+      std::stable_sort(order_.begin(), order_.end(), before);
+    }
     std::size_t placed = 0;
     for (std::size_t i = 0; i < members; ++i) {
       if (i + 1 < members && keyOf(order_[i]) == keyOf(order_[i + 1])) continue;
@@ -351,11 +361,11 @@ class QuickReader {
       }
       return true;
     }
-    // strtod, as nlohmann reads a number; the text ends in a byte that is
-    // not part of a number (the string's terminator at the latest).
-    char* stop = nullptr;
-    const double v = std::strtod(start, &stop);
-    if (stop != p_ || !std::isfinite(v)) return false;
+    // Correctly rounded, as nlohmann's strtod reads it; a number out of
+    // range either way is left to nlohmann.
+    double v = 0.0;
+    const std::from_chars_result got = fromChars(start, p_, v);
+    if (got.ec != std::errc() || got.ptr != p_ || !std::isfinite(v)) return false;
     out_.number(v);
     return true;
   }

@@ -41,10 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // A repeated key keeps its last value; keys come sorted.
                     Case{R"({"k": 1, "a": 0, "k": 2, "k": [3]})", true},
                     Case{"[0, -0, 7, -7, 123456789012345678, -123456789012345678]", true},
-                    Case{"[1.5, -0.0, 1e3, 2E-2, 6.02e+23, 0.1, 1e-400]", true},
+                    Case{"[1.5, -0.0, 1e3, 2E-2, 6.02e+23, 0.1, 4.9e-324]", true},
                     Case{R"(["tab\there", "q\"uote", "back\\slash\/", "\b\f\n\r"])", true},
                     Case{"[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]", true},
                     // What nlohmann reads for it.
+                    Case{"[1e-400]", false},
                     Case{"[18446744073709551615, -9223372036854775808, 99999999999999999999]",
                          false},
                     Case{R"(["\u00e9t\u00e9", "\ud83d\ude00"])", false},
