@@ -2,7 +2,7 @@
 // (every component of a level, the physics steps, the tween phase), loading
 // the scene on each of the twenty levels, and the
 // tutorial level played by script through the headless driver.
-// Targets: a frame at most 100 us, a load at most 30 ms, the tutorial at
+// Targets: a frame at most 100 us, a load at most 10 ms, the tutorial at
 // least 1,000 times real time (medians).
 #include <benchmark/benchmark.h>
 
