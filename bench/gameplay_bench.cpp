@@ -20,6 +20,7 @@
 #include "flight/TolvikHelicopter.h"
 #include "flight/UIController.h"
 #include "platform/core/Engine.h"
+#include "platform/scenefile/Expander.h"
 #include "platform/scenefile/Platform.h"
 #include "platform/store/Store.h"
 #include "platform/widgets/Slider.h"
@@ -136,6 +137,19 @@ void BM_LoadGamePlayFirst(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadGamePlayFirst)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// Expanding "GamePlay" alone, its files parsed: every object, template
+// instance and override into the loader's tree, before any engine object.
+void BM_ExpandGamePlay(benchmark::State& state) {
+  Game game;  // the game's classes registered
+  ud::SceneFiles::Impl files(ud::defaultAssetsDir());
+  for (auto _ : state) {
+    ud::Result<ud::SceneTree> tree = ud::Expander(files).scene("GamePlay");
+    if (!tree) state.SkipWithError(tree.error().message().c_str());
+    benchmark::DoNotOptimize(tree);
+  }
+}
+BENCHMARK(BM_ExpandGamePlay)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The first load of a fresh process, once: run it alone
 // (--benchmark_filter=BM_LoadGamePlayOnce), several times for its spread.

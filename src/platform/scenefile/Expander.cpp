@@ -141,7 +141,7 @@ Result<std::string_view> validObjectName(const JsonNode& v) {
 int link(SceneTree& t, int node, int parent) {
   t.nodes[node].parent = parent;
   if (parent >= 0) {
-    t.nodes[parent].children.push_back(node);
+    t.nodes[parent].addChild(parent, node);
   } else {
     t.roots.push_back(node);
   }
@@ -157,10 +157,6 @@ int graft(SceneTree& t, const SceneTree& proto, int parent) {
     NodeSpec& c = t.nodes.emplace_back(n);
     c.depth += below;
     if (c.parent >= 0) c.parent += offset;
-    for (int& ch : c.children) ch += offset;
-    for (auto& comp : c.components)
-      for (auto& f : comp.fields)
-        if (f.scope >= 0) f.scope += offset;
   }
   for (const DocPtr& d : proto.docs) t.keep(d);
   t.nodes[static_cast<std::size_t>(offset)].parent = -1;
@@ -185,7 +181,7 @@ Status readFields(ComponentSpec& spec, const JsonNode& c, int scope, const Docum
     if (!f)
       return componentError(doc, t, node, *spec.info, "unknown field '" + std::string(key) + "'");
     auto index = static_cast<std::uint32_t>(f - spec.info->fields.data());
-    setField(spec, index, doc.json(v), scope, doc.file);
+    setField(spec, index, doc.json(v), scope < 0 ? -1 : node - scope, doc.file);
   }
   return {};
 }
@@ -387,7 +383,7 @@ Status Expander::addComponents(SceneTree& t, int node, const JsonNode& list, int
     ComponentSpec spec{info, true, &doc.file, {}};
     spec.fields.reserve(c.size() - 1);
     if (Status s = readFields(spec, c, scope, doc, t, node, true); !s) return s;
-    t.nodes[node].components.push_back(std::move(spec));
+    t.nodes[node].editComponents().push_back(std::move(spec));
   }
   return {};
 }
@@ -471,17 +467,19 @@ Status Expander::applyOverrides(SceneTree& t, int root, const std::string& templ
         if (!info)
           return objectError(doc, t, target,
                              where + ": unknown key or component type '" + std::string(key) + "'");
-        auto& comps = t.nodes[target].components;
-        auto c = std::find_if(comps.begin(), comps.end(),
-                              [&](const ComponentSpec& spec) { return spec.info == info; });
-        if (c == comps.end())
+        const auto& comps = t.nodes[target].components();
+        auto found = std::find_if(comps.begin(), comps.end(),
+                                  [&](const ComponentSpec& spec) { return spec.info == info; });
+        if (found == comps.end())
           return objectError(doc, t, target,
                              where + ": no component '" + std::string(key) + "' to override");
         if (!v.isObject())
           return objectError(doc, t, target,
                              where + ": '" + std::string(key) +
                                  "': expected an object of fields, got " + v.typeName());
-        s = readFields(*c, v, root, doc, t, target, false);
+        const auto at = found - comps.begin();
+        s = readFields(t.nodes[target].editComponents()[static_cast<std::size_t>(at)], v, root, doc,
+                       t, target, false);
       }
       if (!s) return s;
     }

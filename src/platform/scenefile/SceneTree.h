@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,10 @@ namespace ud {
 
 struct FieldValue {
   std::uint32_t field;  // index in ClassInfo::fields
-  int scope;            // node "./" paths start from; -1: none (a scene's own objects)
-  const Json* value;    // kept by one of the tree's documents
+  // The node "./" paths start from, counted back from the component's own
+  // node (0: that node); -1: none (a scene's own objects).
+  int scopeUp;
+  const Json* value;  // kept by one of the tree's documents
   const std::string* file;
 };
 
@@ -41,8 +44,21 @@ struct NodeSpec {
   Vec3 scale{1.0f};
   int parent = -1;
   int depth = 0;  // levels below the tree's root level
-  std::vector<int> children;
-  std::vector<ComponentSpec> components;
+
+  std::size_t childCount() const { return childOffsets ? childOffsets->size() : 0; }
+  // The i-th child of this node, which is node `self`.
+  int child(int self, std::size_t i) const { return self + (*childOffsets)[i]; }
+  void addChild(int self, int node);
+  const std::vector<ComponentSpec>& components() const;
+  std::vector<ComponentSpec>& editComponents();
+
+ private:
+  // Shared by every instance of a template until one of them changes them
+  // (an override, an added component or child): a graft copies two pointers,
+  // not the lists. Children are kept as (child - this node) and fields'
+  // scopes count back from their node, so both hold wherever the nodes land.
+  std::shared_ptr<std::vector<int>> childOffsets;
+  std::shared_ptr<std::vector<ComponentSpec>> componentList;
 };
 
 struct SceneTree {
@@ -66,7 +82,7 @@ struct SceneTree {
 
 // Sets (or, from an override, replaces) one field's value, keeping the
 // class's declaration order.
-void setField(ComponentSpec& c, std::uint32_t field, const Json& value, int scope,
+void setField(ComponentSpec& c, std::uint32_t field, const Json& value, int scopeUp,
               const std::string& file);
 
 }  // namespace ud

@@ -131,7 +131,7 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
     if (spec.has & kHasPosition) o.setLocalPosition(spec.position);
     if (spec.has & kHasRotation) o.setLocalEulerAngles(spec.rotation);
     if (spec.has & kHasScale) o.setLocalScale(spec.scale);
-    for (const ComponentSpec& c : spec.components) {
+    for (const ComponentSpec& c : spec.components()) {
       Component& added = o.addComponent(*c.info);
       if (!c.enabled) added.setEnabled(false);
       made.push_back(&added);
@@ -141,12 +141,12 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
   TreeContext ctx(engine, tree, objects, mode, files);
   std::size_t next = 0;
   for (int n : order) {
-    const auto& comps = tree.nodes[n].components;
+    const auto& comps = tree.nodes[n].components();
     for (std::size_t k = 0; k < comps.size(); ++k) {
       Component& component = *made[next++];
       for (const FieldValue& f : comps[k].fields) {
         const FieldInfo& field = comps[k].info->fields[f.field];
-        ctx.scope = f.scope;
+        ctx.scope = f.scopeUp < 0 ? -1 : n - f.scopeUp;
         if (std::optional<std::string> what = readField(field, component, *f.value, ctx))
           return fail(withoutStaging(std::move(*what)),
                       componentPlace(tree, n, comps[k], *f.file) + ", field '" + field.name + "'");
@@ -156,7 +156,7 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
 
   next = 0;
   for (int n : order) {
-    const auto& comps = tree.nodes[n].components;
+    const auto& comps = tree.nodes[n].components();
     for (std::size_t k = 0; k < comps.size(); ++k) {
       const Component& component = *made[next++];
       for (const DataCheck& check : comps[k].info->checks)
