@@ -1,13 +1,12 @@
 #include "platform/scenefile/JsonTree.h"
 
-#include "platform/math/Compat.h"
-
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <numeric>
 #include <system_error>
+
+#include "platform/math/Compat.h"
 
 namespace ud {
 
@@ -444,7 +443,7 @@ Result<JsonTree> parseJsonTree(std::string text) {
   tree.text_ = std::make_unique<const std::string>(std::move(text));
   const std::string& t = *tree.text_;
   JsonTreeReader reader(tree);
-  tree.nodes_.reserve(t.size() / 8);
+  tree.nodes_.reserve(t.size() / 8);  // a scene file has a value in every 10 bytes or so
   if (pointIsDecimalPoint() && QuickReader(t, reader).read()) {
     reader.finish();
     return tree;
