@@ -2,15 +2,17 @@
 // (every component of a level, the physics steps, the tween phase), loading
 // the scene on each of the twenty levels, and the
 // tutorial level played by script through the headless driver.
-// Targets: a frame at most 100 us, a load at most 30 ms, the tutorial at
+// Targets: a frame at most 100 us, a load at most 10 ms, the tutorial at
 // least 1,000 times real time (medians).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/driver/Driver.h"
 #include "core/HeliManager.h"
@@ -18,11 +20,25 @@
 #include "flight/TolvikHelicopter.h"
 #include "flight/UIController.h"
 #include "platform/core/Engine.h"
+#include "platform/scenefile/Expander.h"
 #include "platform/scenefile/Platform.h"
 #include "platform/store/Store.h"
 #include "platform/widgets/Slider.h"
 
 namespace {
+
+// The fastest repetition: on a machine shared with other work, the run that
+// the others disturbed least.
+double fastest(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+// Loads a scene at once; a refused load ends the benchmark with its error.
+bool loaded(benchmark::State& state, ud::Engine& engine, const std::string& name) {
+  ud::Result<ud::Engine::SceneLoad> r = engine.loadSceneNow(name);
+  if (!r) state.SkipWithError(r.error().message().c_str());
+  return static_cast<bool>(r);
+}
 
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -64,16 +80,10 @@ int largestLevel(ud::Engine& engine) {
 void BM_GamePlayFrameInFlight(benchmark::State& state) {
   Game game;
   game.engine->store().setInt("tutorial", 1);
-  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
-    state.SkipWithError(e.c_str());
-    return;
-  }
+  if (!loaded(state, *game.engine, "GamePlay")) return;
   const int level = largestLevel(*game.engine);
   game.engine->store().setInt("level", level);
-  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
-    state.SkipWithError(e.c_str());
-    return;
-  }
+  if (!loaded(state, *game.engine, "GamePlay")) return;
   game.run(10.0);  // the opening briefing
   HeliManager::Instance->StartEngine();
   game.run(7.5);  // the start climb
@@ -104,16 +114,15 @@ void BM_LoadGamePlay(benchmark::State& state) {
   Game game;
   game.engine->store().setInt("tutorial", 1);
   game.engine->store().setInt("level", static_cast<std::int32_t>(state.range(0)));
-  if (std::string e = game.engine->loadSceneNow("GamePlay"); !e.empty()) {
-    state.SkipWithError(e.c_str());
-    return;
-  }
+  if (!loaded(state, *game.engine, "GamePlay")) return;
   for (auto _ : state) {
-    std::string e = game.engine->loadSceneNow("GamePlay");
-    if (!e.empty()) state.SkipWithError(e.c_str());
+    loaded(state, *game.engine, "GamePlay");
   }
 }
-BENCHMARK(BM_LoadGamePlay)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGamePlay)
+    ->DenseRange(1, kLevels)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 // The first load of a run: the files are read and parsed too.
 void BM_LoadGamePlayFirst(benchmark::State& state) {
@@ -121,14 +130,33 @@ void BM_LoadGamePlayFirst(benchmark::State& state) {
     state.PauseTiming();
     auto game = std::make_unique<Game>();
     state.ResumeTiming();
-    std::string e = game->engine->loadSceneNow("GamePlay");
-    if (!e.empty()) state.SkipWithError(e.c_str());
+    loaded(state, *game->engine, "GamePlay");
     state.PauseTiming();
     game.reset();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LoadGamePlayFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGamePlayFirst)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// Expanding "GamePlay" alone, its files parsed: every object, template
+// instance and override into the loader's tree, before any engine object.
+void BM_ExpandGamePlay(benchmark::State& state) {
+  Game game;  // the game's classes registered
+  ud::SceneFiles::Impl files(ud::defaultAssetsDir());
+  for (auto _ : state) {
+    ud::Result<ud::SceneTree> tree = ud::Expander(files).scene("GamePlay");
+    if (!tree) state.SkipWithError(tree.error().message().c_str());
+    benchmark::DoNotOptimize(tree);
+  }
+}
+BENCHMARK(BM_ExpandGamePlay)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The first load of a fresh process, once: run it alone
+// (--benchmark_filter=BM_LoadGamePlayOnce), several times for its spread.
+BENCHMARK(BM_LoadGamePlayFirst)
+    ->Name("BM_LoadGamePlayOnce")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The tutorial as its scenario flies it (tests/scenarios/gameplay/
 // tutorial.script, tools/gen_gameplay.py --flight 1), through the driver in

@@ -6,14 +6,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
+#include "platform/scenefile/JsonTree.h"
 #include "platform/scenefile/SceneFile.h"
 
 namespace {
+
+// Loads a scene at once; a refused load ends the benchmark with its error.
+bool loaded(benchmark::State& state, ud::Engine& engine, const std::string& name) {
+  ud::Result<ud::Engine::SceneLoad> r = engine.loadSceneNow(name);
+  if (!r) state.SkipWithError(r.error().message().c_str());
+  return static_cast<bool>(r);
+}
 
 namespace fs = std::filesystem;
 
@@ -151,7 +160,7 @@ struct BigSceneFixture {
   // `forget` also drops the parsed files.
   void unload(benchmark::State& state, bool forget) {
     state.PauseTiming();
-    engine->loadSceneNow("Empty");
+    static_cast<void>(engine->loadSceneNow("Empty"));
     engine->frame(1.0 / 60.0);
     if (forget) files->clearCache();
     state.ResumeTiming();
@@ -163,11 +172,7 @@ void BM_LoadScene5000Cold(benchmark::State& state) {
   BigSceneFixture f;
   for (auto _ : state) {
     f.unload(state, true);
-    std::string error = f.engine->loadSceneNow("Big");
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    if (!loaded(state, *f.engine, "Big")) return;
   }
   state.counters["objects"] = static_cast<double>(f.engine->objectCount());
 }
@@ -179,14 +184,10 @@ BENCHMARK(BM_LoadScene5000Cold)
 // The same scene again (retrying a level): its files are already parsed.
 void BM_LoadScene5000Warm(benchmark::State& state) {
   BigSceneFixture f;
-  f.engine->loadSceneNow("Big");
+  if (!loaded(state, *f.engine, "Big")) return;
   for (auto _ : state) {
     f.unload(state, false);
-    std::string error = f.engine->loadSceneNow("Big");
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    if (!loaded(state, *f.engine, "Big")) return;
   }
 }
 BENCHMARK(BM_LoadScene5000Warm)
@@ -198,13 +199,9 @@ BENCHMARK(BM_LoadScene5000Warm)
 // destroyed inside the call too.
 void BM_ReloadScene5000(benchmark::State& state) {
   BigSceneFixture f;
-  f.engine->loadSceneNow("Big");
+  if (!loaded(state, *f.engine, "Big")) return;
   for (auto _ : state) {
-    std::string error = f.engine->loadSceneNow("Big");
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    if (!loaded(state, *f.engine, "Big")) return;
     state.PauseTiming();
     f.engine->frame(1.0 / 60.0);
     state.ResumeTiming();
@@ -214,5 +211,29 @@ BENCHMARK(BM_ReloadScene5000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// Reading the shipped GamePlay.json (1 MB): into the loader's JSON tree, and
+// into a nlohmann document for comparison (what the loader did before).
+std::string gamePlayText() {
+  std::ifstream in(fs::path(UD_SOURCE_DIR) / "assets" / "scenes" / "GamePlay.json",
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void BM_ParseGamePlayTree(benchmark::State& state) {
+  const std::string text = gamePlayText();
+  for (auto _ : state) {
+    ud::Result<ud::JsonTree> tree = ud::parseJsonTree(text);
+    if (!tree || !tree->quick()) state.SkipWithError("GamePlay.json did not read quickly");
+    benchmark::DoNotOptimize(tree);
+  }
+}
+BENCHMARK(BM_ParseGamePlayTree)->Unit(benchmark::kMillisecond);
+
+void BM_ParseGamePlayNlohmann(benchmark::State& state) {
+  const std::string text = gamePlayText();
+  for (auto _ : state) benchmark::DoNotOptimize(ud::Json::parse(text));
+}
+BENCHMARK(BM_ParseGamePlayNlohmann)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   const std::string file = world.assets + "/scenes/" + name + ".json";
   ud::fuzz::writeFile(file, data, size);
-  world.platform->sceneFiles().checkScene(*world.engine, name);
+  static_cast<void>(world.platform->sceneFiles().checkScene(*world.engine, name));
   world.engine->frame(1.0 / 60.0);  // objects destroyed by the check go at the frame's end
   fs::remove(file);
   return 0;

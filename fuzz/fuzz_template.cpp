@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     rest.remove_prefix(cut + 5);
   }
-  world.platform->sceneFiles().checkTemplate(*world.engine, "f0");
+  static_cast<void>(world.platform->sceneFiles().checkTemplate(*world.engine, "f0"));
   if (ud::GameObject* made = world.engine->instantiate(ud::TemplateName{"f0"}, nullptr)) {
     world.engine->frame(1.0 / 60.0);  // its components start and run once
     world.engine->destroy(*made);

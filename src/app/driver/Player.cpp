@@ -221,8 +221,8 @@ Status Player::start(const DriverOptions& o, const std::string& assetsDir,
   };
   if (!o.recordPath.empty())
     if (Status opened = recorder.open(o.recordPath, replayArgs(o, scene)); !opened) return opened;
-  std::string error = engine->loadSceneNow(scene);
-  if (!error.empty()) return fail("cannot start in scene " + quote(scene) + ": " + error);
+  if (Result<Engine::SceneLoad> loaded = engine->loadSceneNow(scene); !loaded)
+    return fail("cannot start in scene " + quote(scene) + ": " + loaded.error().message());
   publishClock();
   if (hooks && hooks->started) hooks->started(*engine, *widgets);
   recorder.screen(*widgets);

@@ -144,7 +144,7 @@ void Engine::frame(double unscaledDelta) {
   if (loadRequested_) {
     loadRequested_ = false;
     std::string name = std::move(pendingLoad_);
-    loadSceneNow(name);
+    static_cast<void>(loadSceneNow(name));  // a refused load is logged
   }
 }
 
@@ -340,14 +340,14 @@ GameObject* Engine::instantiate(const TemplateName& name, GameObject* parent) {
     logError("cannot build template '" + name.name + "': no template loader");
     return nullptr;
   }
-  std::string error;
   beginBuild();
-  GameObject* root = templateLoader_(*this, name.name, parent, error);
+  Result<GameObject*> built = templateLoader_(*this, name.name, parent);
   endBuild();
-  if (!root) {
-    logError("cannot build template '" + name.name + "': " + error);
+  if (!built) {
+    logError("cannot build template '" + name.name + "': " + built.error().message());
     return nullptr;
   }
+  GameObject* root = *built;
   activate(*root);
   return root;
 }
@@ -357,14 +357,14 @@ GameObject* Engine::instantiate(const TemplateName& name, Vec3 position, Quat ro
     logError("cannot build template '" + name.name + "': no template loader");
     return nullptr;
   }
-  std::string error;
   beginBuild();
-  GameObject* root = templateLoader_(*this, name.name, nullptr, error);
+  Result<GameObject*> built = templateLoader_(*this, name.name, nullptr);
   endBuild();
-  if (!root) {
-    logError("cannot build template '" + name.name + "': " + error);
+  if (!built) {
+    logError("cannot build template '" + name.name + "': " + built.error().message());
     return nullptr;
   }
+  GameObject* root = *built;
   root->setPositionAndRotation(position, rotation);
   activate(*root);
   return root;
@@ -536,30 +536,30 @@ void Engine::unloadScene() {
   for (EngineSystem* s : systems_) s->sceneUnloaded(*this);
 }
 
-std::string Engine::loadSceneNow(const std::string& name) {
+Result<Engine::SceneLoad> Engine::loadSceneNow(const std::string& name) {
   if (inFrame_) {
     // Inside a frame the running steps still hold the old scene's objects:
     // the load waits for the end of the frame, like loadScene.
     loadScene(name);
-    return "";
+    return SceneLoad::Deferred;
   }
   if (!sceneLoader_) {
     logError("cannot load scene '" + name + "': no scene loader");
-    return "no scene loader";
+    return fail("no scene loader");
   }
-  std::string error;
-  std::unique_ptr<ScenePlan> plan = sceneLoader_(*this, name, error);
+  Result<std::unique_ptr<ScenePlan>> plan = sceneLoader_(*this, name);
   if (!plan) {
-    logError("cannot load scene '" + name + "': " + error);
-    return error;
+    logError("cannot load scene '" + name + "': " + plan.error().message());
+    return plan.error();
   }
   unloadScene();
   activeScene_ = name;
   sceneBuiltAt_ = time_.frame;
-  error = plan->build(*this);
-  if (!error.empty()) logError("scene '" + name + "' built with errors: " + error);
+  Status built = (*plan)->build(*this);
+  if (!built) logError("scene '" + name + "' built with errors: " + built.error().message());
   trace({{"kind", "scene"}, {"name", name}});
-  return error;
+  if (!built) return built.error();
+  return SceneLoad::Loaded;
 }
 
 // --- physics glue --------------------------------------------------------

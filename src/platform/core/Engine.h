@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/check/Result.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -191,17 +192,21 @@ class Engine {
   // engine then unloads the old scene and builds the plan.
   struct ScenePlan {
     virtual ~ScenePlan() = default;
-    virtual std::string build(Engine& engine) = 0;  // "" or an error
+    virtual Status build(Engine& engine) = 0;
   };
-  using SceneLoader = std::function<std::unique_ptr<ScenePlan>(Engine&, const std::string& name,
-                                                               std::string& error)>;
-  // Builds one template instance under `parent`; nullptr and `error` when it cannot.
-  using TemplateLoader = std::function<GameObject*(Engine&, const std::string& name,
-                                                   GameObject* parent, std::string& error)>;
+  using SceneLoader =
+      std::function<Result<std::unique_ptr<ScenePlan>>(Engine&, const std::string& name)>;
+  // Builds one template instance under `parent`, or says why it cannot.
+  using TemplateLoader =
+      std::function<Result<GameObject*>(Engine&, const std::string& name, GameObject* parent)>;
   void setLoaders(SceneLoader scenes, TemplateLoader templates);
-  // Loads at once (used at start-up and by tests). Returns "" or the error.
-  // Called during a frame, it waits for the end of the frame like loadScene.
-  std::string loadSceneNow(const std::string& name);
+  // What loadSceneNow did with a load it could make.
+  enum class SceneLoad {
+    Loaded,    // the new scene runs
+    Deferred,  // asked during a frame: it loads at the end of the frame, like loadScene
+  };
+  // Loads at once (used at start-up and by tests), or the error (logged too).
+  Result<SceneLoad> loadSceneNow(const std::string& name);
   const std::string& assetsDir() const { return options_.assetsDir; }
 
   // The slot tables this engine's handles resolve through.

@@ -256,7 +256,11 @@ Component* GameObject::getComponent(std::string_view className) const {
 Component& GameObject::addComponent(std::string_view className) {
   const ClassInfo* info = Registry::instance().find(className);
   if (!info) throw std::runtime_error("unknown component type '" + std::string(className) + "'");
-  return attach(info->create(), *info);
+  return addComponent(*info);
+}
+
+Component& GameObject::addComponent(const ClassInfo& info) {
+  return attach(info.create(), info);
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> c, const ClassInfo& info) {

@@ -101,6 +101,7 @@ class GameObject {
   template <class T>
   T& addComponent();
   Component& addComponent(std::string_view className);
+  Component& addComponent(const ClassInfo& info);  // a class already looked up (the loader)
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   std::uint64_t sceneOrder() const { return sceneOrder_; }

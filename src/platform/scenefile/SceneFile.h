@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/check/Result.h"
 #include "platform/core/Engine.h"
 
 namespace ud {
@@ -37,27 +38,24 @@ class SceneFiles {
 
   const std::string& assetsDir() const;
 
-  // The engine's scene loader: a plan, or nullptr and `error` (one line that
-  // names the file, the object path and the field).
-  std::unique_ptr<Engine::ScenePlan> planScene(Engine& engine, const std::string& name,
-                                               std::string& error);
+  // The engine's scene loader: a plan, or the error (it names the file, the
+  // object path and the field).
+  Result<std::unique_ptr<Engine::ScenePlan>> planScene(Engine& engine, const std::string& name);
   // The engine's template loader: one instance of templates/NAME.json under
   // `parent` (nullptr: a root). Called between beginBuild and endBuild; paths
   // starting with "./" are relative to the instance, others are looked up in
-  // the live scene. nullptr and `error` when it cannot be built (nothing of
-  // it stays in the scene).
-  GameObject* buildTemplate(Engine& engine, const std::string& name, GameObject* parent,
-                            std::string& error);
+  // the live scene. When it cannot be built, nothing of it stays in the scene.
+  Result<GameObject*> buildTemplate(Engine& engine, const std::string& name, GameObject* parent);
 
   // Installs planScene and buildTemplate as the engine's loaders. This object
   // must outlive them (Platform owns both and uninstalls on destruction).
   void install(Engine& engine);
 
-  // Complete checks of one file, leaving the running scene alone: "" or the
-  // error. A template checked on its own skips fields that refer to objects
-  // outside it (those are checked with each scene that uses it).
-  std::string checkScene(Engine& engine, const std::string& name);
-  std::string checkTemplate(Engine& engine, const std::string& name);
+  // Complete checks of one file, leaving the running scene alone. A template
+  // checked on its own skips fields that refer to objects outside it (those
+  // are checked with each scene that uses it).
+  Status checkScene(Engine& engine, const std::string& name);
+  Status checkTemplate(Engine& engine, const std::string& name);
 
   void setLimits(const SceneLimits& limits);
   const SceneLimits& limits() const;
@@ -69,7 +67,7 @@ class SceneFiles {
   // A file as messages show it: "assets/scenes/GamePlay.json".
   std::string shownPath(std::string_view folder, std::string_view name) const;
 
-  struct Impl;  // the loader's state, private to SceneFile.cpp
+  struct Impl;  // the loader's state (LoaderState.h)
 
  private:
   std::unique_ptr<Impl> impl_;

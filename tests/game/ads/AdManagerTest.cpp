@@ -179,11 +179,11 @@ TEST_F(AdManagerTest, ASecondManagerRemovesItselfAndMakesNoUnits) {
 TEST_F(AdManagerTest, TheManagerSurvivesSceneLoads) {
   manager(designer);
   engine().setLoaders(
-      [](ud::Engine&, const std::string&, std::string&) -> std::unique_ptr<ud::Engine::ScenePlan> {
+      [](ud::Engine&, const std::string&) -> ud::Result<std::unique_ptr<ud::Engine::ScenePlan>> {
         struct Empty : ud::Engine::ScenePlan {
-          std::string build(ud::Engine&) override { return ""; }
+          ud::Status build(ud::Engine&) override { return {}; }
         };
-        return std::make_unique<Empty>();
+        return std::unique_ptr<ud::Engine::ScenePlan>(std::make_unique<Empty>());
       },
       {});
   frames(1);

@@ -46,8 +46,9 @@ void GameTest::go() {
 void GameTest::makeEngine() {
   engine_ = std::make_unique<ud::Engine>(ud::Engine::Options{});
   // Templates build as one empty object named after the template.
-  engine_->setLoaders({}, [](ud::Engine& e, const std::string& name, ud::GameObject* parent,
-                             std::string&) { return &e.createObject(name, parent); });
+  engine_->setLoaders({},
+                      [](ud::Engine& e, const std::string& name, ud::GameObject* parent)
+                          -> ud::Result<ud::GameObject*> { return &e.createObject(name, parent); });
 }
 
 void GameTest::newEngine() {

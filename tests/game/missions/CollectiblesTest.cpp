@@ -37,13 +37,10 @@ class MissionZoneTest : public ComponentTest {
     frameLength = dt;
     // Pick icons come from a template: an object with a PickableAnim.
     engine().setLoaders(nullptr,
-                        [](ud::Engine& e, const std::string& name, ud::GameObject* parent,
-                           std::string& error) -> ud::GameObject* {
+                        [](ud::Engine& e, const std::string& name,
+                           ud::GameObject* parent) -> ud::Result<ud::GameObject*> {
                           if (name == "Wreck") return &e.createObject("Wreck(Clone)", parent);
-                          if (name != "PickIcon") {
-                            error = "no template";
-                            return nullptr;
-                          }
+                          if (name != "PickIcon") return ud::fail("no template");
                           ud::GameObject& icon = e.createObject("PickIcon(Clone)", parent);
                           icon.addComponent<PickableAnim>();
                           return &icon;

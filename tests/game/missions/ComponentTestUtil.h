@@ -70,10 +70,10 @@ class ComponentTest : public ::testing::Test {
   std::vector<std::string> loads;
   void recordLoads() {
     engine().setLoaders(
-        [this](ud::Engine&, const std::string& name, std::string& error) {
+        [this](ud::Engine&,
+               const std::string& name) -> ud::Result<std::unique_ptr<ud::Engine::ScenePlan>> {
           loads.push_back(name);
-          error = "test loader";
-          return std::unique_ptr<ud::Engine::ScenePlan>();
+          return ud::fail("test loader");
         },
         nullptr);
   }

@@ -15,10 +15,10 @@ class SceneFlowTest : public ComponentTest {
  protected:
   SceneFlowTest() {
     engine().setLoaders(
-        [this](ud::Engine&, const std::string& name, std::string& error) {
+        [this](ud::Engine&,
+               const std::string& name) -> ud::Result<std::unique_ptr<ud::Engine::ScenePlan>> {
           loads.push_back({name, now()});
-          error = "test loader";
-          return std::unique_ptr<ud::Engine::ScenePlan>();
+          return ud::fail("test loader");
         },
         nullptr);
   }

@@ -13,7 +13,7 @@ using ud::GameObject;
 // loads inactive; "Parent/Kid" makes a child of an earlier root.
 struct FakePlan : Engine::ScenePlan {
   std::vector<std::string> objects;
-  std::string build(Engine& engine) override {
+  ud::Status build(Engine& engine) override {
     std::vector<GameObject*> roots;
     engine.beginBuild();
     for (std::string name : objects) {
@@ -32,7 +32,7 @@ struct FakePlan : Engine::ScenePlan {
     }
     engine.endBuild();
     for (GameObject* r : roots) engine.activate(*r);
-    return "";
+    return {};
   }
 };
 
@@ -42,23 +42,15 @@ class SceneTest : public CoreTest {
     scenes["Menu"] = {"Title", "Play"};
     scenes["GamePlay"] = {"Heli", "Heli/Rotor", "-Pause"};
     engine().setLoaders(
-        [this](Engine&, const std::string& name,
-               std::string& error) -> std::unique_ptr<Engine::ScenePlan> {
+        [this](Engine&, const std::string& name) -> ud::Result<std::unique_ptr<Engine::ScenePlan>> {
           auto it = scenes.find(name);
-          if (it == scenes.end()) {
-            error = "no scene file named '" + name + "'";
-            return nullptr;
-          }
+          if (it == scenes.end()) return ud::fail("no scene file named '" + name + "'");
           auto plan = std::make_unique<FakePlan>();
           plan->objects = it->second;
-          return plan;
+          return std::unique_ptr<Engine::ScenePlan>(std::move(plan));
         },
-        [this](Engine& e, const std::string& name, GameObject* parent,
-               std::string& error) -> GameObject* {
-          if (name != "Coin") {
-            error = "no template named '" + name + "'";
-            return nullptr;
-          }
+        [this](Engine& e, const std::string& name, GameObject* parent) -> ud::Result<GameObject*> {
+          if (name != "Coin") return ud::fail("no template named '" + name + "'");
           GameObject& o = e.createObject("Coin", parent);
           o.addComponent<Probe>();
           e.createObject("Sparkle", &o).addComponent<Probe>();
@@ -66,12 +58,18 @@ class SceneTest : public CoreTest {
           return &o;
         });
   }
+  // "" when the scene loaded at once, else what happened.
+  std::string load(const std::string& name) {
+    ud::Result<Engine::SceneLoad> r = engine().loadSceneNow(name);
+    if (!r) return r.error().message();
+    return *r == Engine::SceneLoad::Loaded ? "" : "deferred";
+  }
   std::map<std::string, std::vector<std::string>> scenes;
   int templatesBuilt = 0;
 };
 
 TEST_F(SceneTest, LoadNowBuildsTheSceneCreatingEverythingBeforeAnyStart) {
-  EXPECT_EQ(engine().loadSceneNow("GamePlay"), "");
+  EXPECT_EQ(load("GamePlay"), "");
   EXPECT_EQ(engine().activeScene(), "GamePlay");
   EXPECT_EQ(journal().all(), "Heli.created Heli.enable Rotor.created Rotor.enable");
   ASSERT_NE(engine().find("Heli/Rotor"), nullptr);
@@ -83,7 +81,7 @@ TEST_F(SceneTest, LoadNowBuildsTheSceneCreatingEverythingBeforeAnyStart) {
 }
 
 TEST_F(SceneTest, LoadTakesEffectAtTheEndOfTheFrame) {
-  engine().loadSceneNow("Menu");
+  load("Menu");
   frame();
   Probe& title = *engine().find("Title")->getComponent<Probe>();
   title.hooks["frame"] = [&] { engine().loadScene("GamePlay"); };
@@ -101,8 +99,22 @@ TEST_F(SceneTest, LoadTakesEffectAtTheEndOfTheFrame) {
   EXPECT_FALSE(engine().sceneAwaitsFirstFrame());
 }
 
+TEST_F(SceneTest, LoadNowDuringAFrameSaysItWaitsForTheEndOfTheFrame) {
+  ASSERT_EQ(load("Menu"), "");
+  frame();
+  std::string during;
+  engine().find("Title")->getComponent<Probe>()->hooks["frame"] = [&] {
+    during = load("GamePlay");
+    EXPECT_EQ(engine().activeScene(), "Menu");
+  };
+  frame();
+  EXPECT_EQ(during, "deferred");
+  EXPECT_EQ(engine().activeScene(), "GamePlay");
+  EXPECT_EQ(engine().find("Title"), nullptr);
+}
+
 TEST_F(SceneTest, LastRequestOfAFrameWins) {
-  engine().loadSceneNow("Menu");
+  load("Menu");
   engine().loadScene("GamePlay");
   engine().loadScene("Menu");
   engine().loadScene("GamePlay");
@@ -114,25 +126,25 @@ TEST_F(SceneTest, LastRequestOfAFrameWins) {
 }
 
 TEST_F(SceneTest, UnknownSceneKeepsTheCurrentOneWithAnErrorLine) {
-  engine().loadSceneNow("Menu");
+  load("Menu");
   engine().loadScene("Nowhere");
   frame();
   EXPECT_EQ(engine().activeScene(), "Menu");
   EXPECT_NE(engine().find("Title"), nullptr);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_NE(errors()[0].find("Nowhere"), std::string::npos) << errors()[0];
-  EXPECT_NE(engine().loadSceneNow("Nowhere"), "");
+  EXPECT_NE(load("Nowhere"), "");
 }
 
 TEST_F(SceneTest, PersistentRootsAndTheirChildrenSurviveLoads) {
-  engine().loadSceneNow("Menu");
+  load("Menu");
   Probe& music = probe("Music");
   Probe& track = probe("Track", &music.gameObject());
   engine().dontDestroyOnLoad(music.gameObject());
   music.invoke("Ping", 0.5);
   ud::ObjectRef keep = music.gameObject().ref(), kid = track.gameObject().ref();
-  engine().loadSceneNow("GamePlay");
-  engine().loadSceneNow("Menu");
+  load("GamePlay");
+  load("Menu");
   EXPECT_TRUE(keep);
   EXPECT_TRUE(kid);
   EXPECT_EQ(engine().find("Music/Track"), &track.gameObject());
@@ -151,7 +163,7 @@ TEST_F(SceneTest, OnlyARootCanSurviveLoads) {
 }
 
 TEST_F(SceneTest, RunSettingsSurviveLoads) {
-  engine().loadSceneNow("Menu");
+  load("Menu");
   engine().setTimeScale(0.25);
   engine().setQualityLevel(0);
   engine().app().listenerVolume = 0.3f;
@@ -173,10 +185,10 @@ TEST_F(SceneTest, UnloadTellsTheSystemsAndDropsMarkedObjectsOfTheOldScene) {
     void sceneUnloaded(Engine&) override { ++unloads; }
   } counter;
   engine().addSystem(&counter);
-  engine().loadSceneNow("Menu");
+  load("Menu");
   engine().destroy(*engine().find("Title"));
   int before = counter.unloads;
-  engine().loadSceneNow("GamePlay");
+  load("GamePlay");
   frame();
   EXPECT_EQ(counter.unloads, before + 1);
   EXPECT_EQ(journal().count("Title.destroyed"), 1);
@@ -189,7 +201,7 @@ TEST_F(SceneTest, MarkedChildOfAPersistentRootIsStillDestroyed) {
   engine().dontDestroyOnLoad(music.gameObject());
   ud::ObjectRef kid = track.gameObject().ref();
   engine().destroy(track.gameObject());
-  engine().loadSceneNow("Menu");  // a load in the middle of a frame
+  load("Menu");  // a load in the middle of a frame
   frame();
   EXPECT_FALSE(kid);
 }

@@ -110,6 +110,11 @@ class SceneFileTest : public ::testing::Test {
     std::ofstream(assets_ / relative) << text;
   }
   ud::Engine& engine() { return *engine_; }
+  // "" when the scene loaded, else its error.
+  std::string load(const std::string& name) {
+    ud::Result<ud::Engine::SceneLoad> r = engine_->loadSceneNow(name);
+    return r ? std::string() : r.error().message();
+  }
   template <class T>
   T* at(std::string_view path) {
     ud::GameObject* o = engine_->find(path);
@@ -155,7 +160,7 @@ class SceneFileTest : public ::testing::Test {
 
 TEST_F(SceneFileTest, BuildsObjectsFieldsReferencesAndTemplateInstances) {
   writeMain();
-  ASSERT_EQ(engine().loadSceneNow("Main"), "");
+  ASSERT_EQ(load("Main"), "");
   EXPECT_EQ(engine().activeScene(), "Main");
 
   // The scene's roots in file order. The empty root the scene was staged
@@ -223,7 +228,7 @@ TEST_F(SceneFileTest, BuildsObjectsFieldsReferencesAndTemplateInstances) {
 TEST_F(SceneFileTest, FieldsAreSetInTheClassesOrder) {
   write("scenes/S.json", R"({"scene": "S", "objects": [
     {"name": "A", "components": [{"type": "Clamped", "amount": 5, "limit": 10}]}]})");
-  ASSERT_EQ(engine().loadSceneNow("S"), "");
+  ASSERT_EQ(load("S"), "");
   EXPECT_EQ(at<Clamped>("A")->amount(), 5);
 }
 
@@ -233,7 +238,7 @@ TEST_F(SceneFileTest, DisabledComponentsAndTemplateRootsThatAreInstances) {
   write("templates/bigring.json", R"({"template": "ring", "name": "BigRing", "scale": 3,
     "overrides": {"Visual": {"Recorder": {"count": 9, "enabled": false}}}})");
   write("scenes/S.json", R"({"scene": "S", "objects": [{"template": "bigring"}]})");
-  ASSERT_EQ(engine().loadSceneNow("S"), "");
+  ASSERT_EQ(load("S"), "");
   auto* visual = at<Recorder>("BigRing/Visual");
   ASSERT_NE(visual, nullptr);
   EXPECT_EQ(visual->count, 9);
@@ -376,7 +381,7 @@ TEST_F(SceneFileTest, EachBrokenFileGetsOneClearError) {
     fs::create_directories(assets_ / "templates");
     fs::create_directories(assets_ / "sounds");
     for (const auto& [path, text] : c.files) write(path, text);
-    std::string error = engine().loadSceneNow("Bad");
+    std::string error = load("Bad");
     if (c.error.ends_with("...")) {
       EXPECT_EQ(error.substr(0, c.error.size() - 3), c.error.substr(0, c.error.size() - 3));
     } else {
@@ -385,8 +390,8 @@ TEST_F(SceneFileTest, EachBrokenFileGetsOneClearError) {
     EXPECT_EQ(errors_.size(), 1u);  // the engine's one line
     errors_.clear();
   }
-  EXPECT_EQ(engine().loadSceneNow("Missing"), "no scene file assets/scenes/Missing.json");
-  EXPECT_EQ(engine().loadSceneNow(".."), "bad scene name '..': a name cannot be '.' or hold '..'");
+  EXPECT_EQ(load("Missing"), "no scene file assets/scenes/Missing.json");
+  EXPECT_EQ(load(".."), "bad scene name '..': a name cannot be '.' or hold '..'");
 }
 
 // Nesting and template multiplication are bounded, and the bound is checked
@@ -406,12 +411,11 @@ TEST_F(SceneFileTest, DeepNestingAndTemplateBombsAreRefusedNamingTheLimit) {
   };
   const std::string tooDeep = "objects nest deeper than the limit of 256 levels";
   write("scenes/Deep.json", nested(256));
-  EXPECT_EQ(engine().loadSceneNow("Deep"), "");
+  EXPECT_EQ(load("Deep"), "");
   write("scenes/Deep.json", nested(257));
-  EXPECT_EQ(engine().loadSceneNow("Deep"),
-            "assets/scenes/Deep.json: object '" + pathOf(257) + "': " + tooDeep);
+  EXPECT_EQ(load("Deep"), "assets/scenes/Deep.json: object '" + pathOf(257) + "': " + tooDeep);
   write("scenes/Deep.json", nested(15000));
-  EXPECT_NE(engine().loadSceneNow("Deep").find(tooDeep), std::string::npos);
+  EXPECT_NE(load("Deep").find(tooDeep), std::string::npos);
 
   // A chain of templates, each the next one's only child: as deep, in
   // small files.
@@ -420,7 +424,7 @@ TEST_F(SceneFileTest, DeepNestingAndTemplateBombsAreRefusedNamingTheLimit) {
           R"({"name": "c", "children": [{"template": "c)" + std::to_string(i + 1) + R"("}]})");
   write("templates/c300.json", R"({"name": "end"})");
   write("scenes/Chain.json", R"({"scene": "Chain", "objects": [{"template": "c0"}]})");
-  EXPECT_NE(engine().loadSceneNow("Chain").find(tooDeep), std::string::npos);
+  EXPECT_NE(load("Chain").find(tooDeep), std::string::npos);
 
   // Eight levels, each instancing the next ten times: a hundred million
   // objects from a few hundred bytes.
@@ -435,23 +439,23 @@ TEST_F(SceneFileTest, DeepNestingAndTemplateBombsAreRefusedNamingTheLimit) {
   write("templates/b8.json", R"({"name": "leaf"})");
   write("scenes/Bomb.json", R"({"scene": "Bomb", "objects": [{"template": "b0"}]})");
   // b2 is the first to pass the limit, at its second instance of b3.
-  EXPECT_EQ(engine().loadSceneNow("Bomb"),
+  EXPECT_EQ(load("Bomb"),
             "assets/templates/b2.json: object 'b/x1': the file expands to more than the limit of "
             "200000 objects");
 
   // The limits are data: at the limit passes, one past it is refused.
   platform_->sceneFiles().setLimits({256, 11});
   write("scenes/Few.json", R"({"scene": "Few", "objects": [{"template": "b7"}]})");
-  EXPECT_EQ(engine().loadSceneNow("Few"), "");  // b7: a root and ten leaves
+  EXPECT_EQ(load("Few"), "");  // b7: a root and ten leaves
   write("scenes/Few.json", R"({"scene": "Few", "objects": [{"template": "b7"}, {"name": "one"}]})");
-  EXPECT_EQ(engine().loadSceneNow("Few"),
+  EXPECT_EQ(load("Few"),
             "assets/scenes/Few.json: object 'one': the file expands to more than the limit of 11 "
             "objects");
 }
 
 TEST_F(SceneFileTest, RefusedLoadKeepsTheRunningScene) {
   writeMain();
-  ASSERT_EQ(engine().loadSceneNow("Main"), "");
+  ASSERT_EQ(load("Main"), "");
   engine().frame(1.0 / 60.0);
   const std::size_t objects = engine().objectCount();
   gEvents.clear();
@@ -461,7 +465,7 @@ TEST_F(SceneFileTest, RefusedLoadKeepsTheRunningScene) {
   write("scenes/Bad.json", R"({"scene": "Bad", "objects": [
     {"name": "Manager", "components": [{"type": "Recorder", "label": "new"}]},
     {"name": "Late", "components": [{"type": "Checked", "hp": -1}]}]})");
-  EXPECT_NE(engine().loadSceneNow("Bad"), "");
+  EXPECT_NE(load("Bad"), "");
   engine().loadScene("Bad");
   engine().frame(1.0 / 60.0);
   engine().frame(1.0 / 60.0);  // the second refused try is cleared at the end of this one
@@ -477,16 +481,33 @@ TEST_F(SceneFileTest, RefusedLoadKeepsTheRunningScene) {
 
 TEST_F(SceneFileTest, ReloadingReadsTheChangedFile) {
   write("scenes/S.json", R"({"scene": "S", "objects": [{"name": "A"}]})");
-  ASSERT_EQ(engine().loadSceneNow("S"), "");
+  ASSERT_EQ(load("S"), "");
   write("scenes/S.json", R"({"scene": "S", "objects": [{"name": "Bee"}, {"name": "C"}]})");
-  ASSERT_EQ(engine().loadSceneNow("S"), "");
+  ASSERT_EQ(load("S"), "");
   EXPECT_EQ(engine().find("A"), nullptr);
   EXPECT_NE(engine().find("Bee"), nullptr);
 }
 
+// A scene loaded again is built from what it expanded to the first time,
+// as long as none of its files changed: a changed or removed template counts.
+TEST_F(SceneFileTest, ReloadingSeesAChangedOrRemovedTemplate) {
+  write("templates/t.json", R"({"name": "T", "components": [{"type": "Recorder", "count": 1}]})");
+  write("scenes/S.json", R"({"scene": "S", "objects": [{"template": "t"}]})");
+  ASSERT_EQ(load("S"), "");
+  ASSERT_EQ(load("S"), "");
+  EXPECT_EQ(at<Recorder>("T")->count, 1);
+  write("templates/t.json",
+        R"({"name": "T", "components": [{"type": "Recorder", "count": 22}], "children": []})");
+  ASSERT_EQ(load("S"), "");
+  EXPECT_EQ(at<Recorder>("T")->count, 22);
+  fs::remove(assets_ / "templates" / "t.json");
+  EXPECT_EQ(load("S"), "assets/scenes/S.json: object 't': unknown template 't'");
+  EXPECT_EQ(at<Recorder>("T")->count, 22);  // the running scene goes on
+}
+
 TEST_F(SceneFileTest, InstantiatesTemplatesUnderAParentAndAtAPose) {
   writeMain();
-  ASSERT_EQ(engine().loadSceneNow("Main"), "");
+  ASSERT_EQ(load("Main"), "");
   // Paths other than "./" are looked up in the live scene.
   write("templates/icon.json", R"({"name": "Icon", "position": [1, 0, 0],
     "components": [{"type": "Recorder", "label": "icon", "target": "Canvas/pnPause",
