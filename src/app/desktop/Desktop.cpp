@@ -267,10 +267,13 @@ class FrontEnd {
         benchFirst_ = frameTimes_.size();
         benchSubmit_.clear();
         benchDraws_.clear();
+        benchCpu_ = std::clock();
       }
-      if (benchStarted_ &&
-          frameTimes_.size() - benchFirst_ >= static_cast<std::size_t>(opt_.benchFrames))
+      if (benchStarted_ && !benchDone_ &&
+          frameTimes_.size() - benchFirst_ >= static_cast<std::size_t>(opt_.benchFrames)) {
         benchDone_ = true;
+        benchCpu_ = std::clock() - benchCpu_;
+      }
     }
     const bool automation = opt_.scripted || !opt_.screenshot.empty() || opt_.benchFrames > 0;
     const bool jobsDone =
@@ -469,6 +472,14 @@ class FrontEnd {
     std::snprintf(line, sizeof line, "  renderer CPU submit ms: p50 %.3f  p99 %.3f  max %.3f\n",
                   percentile(submit, 0.5), percentile(submit, 0.99), percentile(submit, 1.0));
     out << line;
+    // The whole process's CPU time, every thread (the rasterizer's too): on
+    // a busy machine it varies less than the frame time does.
+    if (benchDone_ && n > 0) {
+      std::snprintf(
+          line, sizeof line, "  CPU time per frame, all threads: %.2f ms\n",
+          1000.0 * static_cast<double>(benchCpu_) / CLOCKS_PER_SEC / static_cast<double>(n));
+      out << line;
+    }
     std::snprintf(line, sizeof line,
                   "  draw calls: p50 %.0f  max %.0f; meshes drawn (last frame) %d\n",
                   percentile(draws, 0.5), percentile(draws, 1.0), benchMeshes_);
@@ -508,6 +519,7 @@ class FrontEnd {
   int benchMeshes_ = 0;
   std::size_t benchFirst_ = 0;
   bool benchStarted_ = false, benchDone_ = false;
+  std::clock_t benchCpu_ = 0;  // at the bench's start, then what it took
 };
 
 // One run in the window: the front end, its hooks and the driver that owns

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -354,6 +355,7 @@ constexpr std::uint32_t kMaterialBit = 1u << 9;  // drawn from the material arra
 constexpr std::uint32_t kWaterBit = 1u << 10;    // a material batch of water
 constexpr std::uint32_t kWideBit = 1u << 11;     // a material batch of wide ground
 constexpr std::uint32_t kFarBit = 1u << 8;       // the coarse level of detail
+constexpr std::uint32_t kCutBit = 1u << 12;      // this camera cuts into it (drawKey only)
 constexpr int kTextureShift = 16;
 
 // Mesh shader features (the F_... defines), in the order of kFeatureNames.
@@ -409,6 +411,17 @@ struct Planes {
   }
 };
 
+// An instance's placement (its three rows) back as a matrix.
+Mat4 placement(const float* row0, const float* row1, const float* row2) {
+  Mat4 m(1.0f);
+  for (int i = 0; i < 4; ++i) {
+    m[i][0] = row0[i];
+    m[i][1] = row1[i];
+    m[i][2] = row2[i];
+  }
+  return m;
+}
+
 Vec3 rgb(const Vec4& c) {
   return Vec3(c);
 }
@@ -453,11 +466,15 @@ struct SceneRenderer::Look {
 };
 
 SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
-  // Painting takes a few milliseconds of CPU: it runs beside the scene's
+  // Painting takes about 120 ms of CPU: it runs beside the scene's
   // load and is uploaded at the first frame (a build without threads paints
   // there, when the first frame asks for it).
-  painting_ = std::async(kHaveThreads ? std::launch::async : std::launch::deferred,
-                         [] { return paintMaterials(kMaterialSize); });
+  // It is shared out among a few threads, so that it is done before the
+  // scene is.
+  painting_ = std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [] {
+    return paintMaterials(
+        kMaterialSize, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+  });
   depthProgram_ = gl::makeProgram("shadow", kDepthVertex, kDepthFragment);
   skyProgram_ = gl::makeProgram("sky", kSkyVertex, kSkyFragment);
   particleProgram_ = gl::makeProgram("particles", kParticleVertex, kParticleFragment);
@@ -979,6 +996,10 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   // for every fragment); see-through ones go far to near, to blend right.
   // Things a few pixels across get the coarse shapes; those under a pixel
   // are left out.
+  // The follow camera's own view cuts away what stands between it and the
+  // helicopter; only the shapes near that line pay for the test per pixel.
+  const bool following = focus_ && FollowTargetCamera::Instance.get() &&
+                         &FollowTargetCamera::Instance.get()->gameObject() == &o;
   visible_.clear();
   const Vec3 ahead = rotate(rot, Vec3(0, 0, 1));
   const float pixelsPerUnit = 0.5f * static_cast<float>(height) /
@@ -989,6 +1010,10 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
       const float pixels = it.radius * pixelsPerUnit / std::max(d, nearClip);
       if (pixels < 0.6f) continue;
       it.drawKey = pixels < 16.0f ? (it.key | kFarBit) : it.key;
+      if (following && (static_cast<int>(it.data.material[2]) & kItemKeep) == 0 &&
+          shapeNearSegment(placement(it.data.row0, it.data.row1, it.data.row2), eye, focusPosition_,
+                           kCutAwayRadius))
+        it.drawKey |= kCutBit;
       it.depth = (it.key & kTransparentBit) ? -d : d;
       visible_.push_back(&it);
     }
@@ -1004,11 +1029,7 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   if (q.highlights) features |= kFeatureHighlights;
   if (q.heightFog) features |= kFeatureHeightFog;
   if (shadowReady_) features |= kFeatureShadowMap;
-  // The follow camera's own view: the blob under the helicopter, the cut-away.
-  const bool following = focus_ && FollowTargetCamera::Instance.get() &&
-                         &FollowTargetCamera::Instance.get()->gameObject() == &o;
   if (focus_ && !shadowReady_) features |= kFeatureBlob;
-  if (following) features |= kFeatureCut;
 
   FrameUniforms& u = frameUniforms_;
   ++u.stamp;
@@ -1045,8 +1066,8 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
             meshes_.range(static_cast<MeshKind>(meshOf(key)), (key & kFarBit) ? 1 : 0);
         const std::uint16_t tex = textureOf(key);
         int f = features;
-        if (key & kEmissiveBit)
-          f = (f & (kFeatureCut | kFeatureHeightFog)) | kFeatureUnlit;  // no light, no shadow
+        if (key & kEmissiveBit) f = (f & kFeatureHeightFog) | kFeatureUnlit;  // no light, no shadow
+        if (key & kCutBit) f |= kFeatureCut;
         if (key & kMaterialBit) f |= kFeatureMaterial;
         if (key & kWaterBit) f |= kFeatureWater;
         if (key & kWideBit) f |= kFeatureWide;
