@@ -373,7 +373,11 @@ constexpr int kItemFacade = 4;
 
 constexpr int kMaterialSize = 256;
 constexpr int kShadowSize = 1024;
-constexpr float kShadowReach = 110.0f;  // half the side of the square the shadow map covers
+// The shadow map covers at least this far around the focus (half the side
+// of its square); the square steps after the focus once it is kShadowStep
+// from the square's centre.
+constexpr float kShadowReach = 110.0f;
+constexpr float kShadowStep = 25.0f;
 constexpr float kCutAwayRadius = 3.2f;
 
 std::uint32_t meshOf(std::uint32_t key) {
@@ -611,10 +615,13 @@ void SceneRenderer::uploadMaterials() {
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
-void SceneRenderer::ensureShadowMap() {
-  if (shadowTarget_) return;
-  shadowDepth_ = gl::makeTexture();
-  glBindTexture(GL_TEXTURE_2D, shadowDepth_.id());
+namespace {
+
+// A depth texture of the shadow map's size, sampled with comparison, and
+// the framebuffer that draws into it; empty when the GPU refuses one.
+void makeShadowTarget(gl::Texture& depth, gl::Framebuffer& target) {
+  depth = gl::makeTexture();
+  glBindTexture(GL_TEXTURE_2D, depth.id());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -624,16 +631,36 @@ void SceneRenderer::ensureShadowMap() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);
-  shadowTarget_ = gl::makeFramebuffer();
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget_.id());
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_.id(), 0);
+  target = gl::makeFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, target.id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.id(), 0);
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    target.reset();
+    depth.reset();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// FNV-1a over bytes, continuing from `h`.
+std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
+}  // namespace
+
+void SceneRenderer::ensureShadowMap() {
+  if (shadowFrame_ || shadowFailed_) return;
+  makeShadowTarget(stillDepth_, shadowStill_);
+  makeShadowTarget(shadowDepth_, shadowFrame_);
+  if (!shadowStill_ || !shadowFrame_) {
     logError("renderer: no shadow map on this GPU (drawn without)");
-    shadowTarget_.reset();
-    shadowDepth_.reset();
+    shadowStill_.reset();
+    shadowFrame_.reset();
     shadowFailed_ = true;
   }
 }
@@ -643,6 +670,8 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::sceneChanged() {
   particles_.clear();
   lastEyes_.clear();
+  shadowCentered_ = false;
+  stillHash_ = 0;
 }
 
 std::uint16_t SceneRenderer::textureIndex(const std::string& sprite) {
@@ -860,7 +889,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
   look.night = look.night * look.night * (3.0f - 2.0f * look.night);
 
   shadowReady_ = false;
-  if (q.shadowMap && !cameras_.empty() && !shadowFailed_) drawShadowMap(look, q, stats);
+  if (q.shadowMap && !cameras_.empty() && !shadowFailed_) drawShadowMap(look, stats);
 
   glViewport(0, 0, width, height);
   glEnable(GL_DEPTH_TEST);
@@ -890,23 +919,29 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
 }
 
 // The sun's view of a square around the focus (or ahead of the first
-// camera), depth only, from the coarse shapes. Its texels are kept on a
-// fixed grid as the square follows, so shadow edges do not crawl.
-void SceneRenderer::drawShadowMap(const Look& look, const QualitySettings& q, FrameStats& stats) {
-  (void)q;
+// camera), depth only, from the coarse shapes. The square follows the focus
+// in steps, its texels on a fixed grid, so shadow edges do not crawl; what
+// stands still is drawn only when the square steps or something in it
+// changes (into its own map), and each frame starts from a copy of that and
+// adds the focus, which moves.
+void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
   ensureShadowMap();
-  if (!shadowTarget_) return;
+  if (!shadowFrame_) return;
   Vec3 center = focusPosition_;
   if (!focus_) {
     const GameObject& o = cameras_.front()->gameObject();
     center = o.position() + rotate(o.rotation(), Vec3(0, 0, 1)) * (kShadowReach * 0.6f);
   }
+  if (!shadowCentered_ || glm::distance(center, shadowCenter_) > kShadowStep) {
+    shadowCenter_ = center;
+    shadowCentered_ = true;
+  }
+  const float reach = kShadowReach + kShadowStep;
   const Vec3 dir = glm::normalize(look.sunDir);
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const float back = 500.0f;
-  const Mat4 view = glm::lookAtLH(center - dir * back, center, up);
-  Mat4 proj = glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f,
-                              back + 300.0f);
+  const Mat4 view = glm::lookAtLH(shadowCenter_ - dir * back, shadowCenter_, up);
+  Mat4 proj = glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, back + 300.0f);
   {
     const Vec4 o = proj * view * Vec4(0, 0, 0, 1);
     const float half = 0.5f * static_cast<float>(kShadowSize);
@@ -918,24 +953,34 @@ void SceneRenderer::drawShadowMap(const Look& look, const QualitySettings& q, Fr
   const Mat4 viewProj = proj * view;
   const Planes planes(viewProj);
 
+  // Still: everything but the focus. Moving: the focus's own parts.
   casters_.clear();
+  std::size_t still = 0;
   for (Item& it : items_)
     if (it.castShadow && planes.sees(it.center, it.radius)) {
       it.drawKey = meshOf(it.key) | kFarBit;
       casters_.push_back(&it);
     }
-  std::sort(casters_.begin(), casters_.end(),
-            [](const Item* a, const Item* b) { return a->drawKey < b->drawKey; });
+  auto moving = [](const Item* it) {
+    return (static_cast<int>(it->data.material[2]) & kItemKeep) != 0;
+  };
+  std::sort(casters_.begin(), casters_.end(), [&](const Item* a, const Item* b) {
+    return moving(a) != moving(b) ? moving(b) : a->drawKey < b->drawKey;
+  });
+  while (still < casters_.size() && !moving(casters_[still])) ++still;
+  std::uint64_t hash = hashBytes(0xcbf29ce484222325ull, &viewProj, sizeof viewProj);
+  for (std::size_t i = 0; i < still; ++i) {
+    hash = hashBytes(hash, &casters_[i]->data, sizeof(Instance));
+    hash = hashBytes(hash, &casters_[i]->drawKey, sizeof(std::uint32_t));
+  }
   upload_.clear();
   for (const Item* it : casters_) upload_.push_back(it->data);
 
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget_.id());
   glViewport(0, 0, kShadowSize, kShadowSize);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -947,15 +992,35 @@ void SceneRenderer::drawShadowMap(const Look& look, const QualitySettings& q, Fr
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)),
                upload_.data(), GL_STREAM_DRAW);
-  std::size_t i = 0;
-  while (i < casters_.size()) {
-    const std::uint32_t key = casters_[i]->drawKey;
-    std::size_t j = i + 1;
-    while (j < casters_.size() && casters_[j]->drawKey == key) ++j;
-    const auto& range = meshes_.range(static_cast<MeshKind>(meshOf(key)), 1);
-    drawInstances(range, i, j - i, sizeof(Instance));
-    ++stats.drawCalls;
-    i = j;
+  auto drawCasters = [&](std::size_t from, std::size_t to) {
+    std::size_t i = from;
+    while (i < to) {
+      const std::uint32_t key = casters_[i]->drawKey;
+      std::size_t j = i + 1;
+      while (j < to && casters_[j]->drawKey == key) ++j;
+      const auto& range = meshes_.range(static_cast<MeshKind>(meshOf(key)), 1);
+      drawInstances(range, i, j - i, sizeof(Instance));
+      ++stats.drawCalls;
+      i = j;
+    }
+  };
+  if (hash != stillHash_) {
+    stillHash_ = hash;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowStill_.id());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawCasters(0, still);
+  }
+  if (still < casters_.size()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowStill_.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFrame_.id());
+    glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFrame_.id());
+    drawCasters(still, casters_.size());
+    ++stats.drawCalls;  // the copy
+    shadowSampled_ = shadowDepth_.id();
+  } else {
+    shadowSampled_ = stillDepth_.id();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1045,7 +1110,7 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowDepth_.id() : 0);
+  glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowSampled_ : 0);
   glActiveTexture(GL_TEXTURE0);
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);

@@ -107,7 +107,7 @@ class SceneRenderer {
   bool nearLastCameras(Vec3 center, float scale) const;
   void uploadMaterials();
   void ensureShadowMap();
-  void drawShadowMap(const Look& look, const QualitySettings& q, FrameStats& stats);
+  void drawShadowMap(const Look& look, FrameStats& stats);
   void addRotorDisc(const GameObject& rotor, float degreesPerSecond, int axis, bool keep);
   void drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye, const QualitySettings& q,
                FrameStats& stats);
@@ -164,9 +164,15 @@ class SceneRenderer {
   // The materials, painted on a worker while the scene loads.
   std::future<std::vector<std::uint8_t>> painting_;
   gl::Texture materials_;
-  // The sun's shadow map (quality 2): depth, sampled with comparison.
-  gl::Texture shadowDepth_;
-  gl::Framebuffer shadowTarget_;
+  // The sun's shadow map (quality 2): depth, sampled with comparison. What
+  // stands still is drawn into its own map, the frame's map copies it and
+  // adds the focus.
+  gl::Texture stillDepth_, shadowDepth_;
+  gl::Framebuffer shadowStill_, shadowFrame_;
+  GLuint shadowSampled_ = 0;
+  Vec3 shadowCenter_{0.0f};
+  bool shadowCentered_ = false;
+  std::uint64_t stillHash_ = 0;  // of the square and what stands in it, as last drawn
   Mat4 shadowMatrix_{1.0f};
   bool shadowReady_ = false;
   bool shadowFailed_ = false;
