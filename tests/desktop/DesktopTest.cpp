@@ -206,6 +206,19 @@ TEST(Materials, PaintTheSameOnSeveralThreads) {
   for (int threads : {3, 7, 1000}) EXPECT_EQ(paintMaterials(32, threads), one) << threads;
 }
 
+// A level of detail: each pixel the rounded mean of the four it covers,
+// every channel and every layer on its own.
+TEST(Materials, HalvedPicturesAverageFourPixels) {
+  // Two layers of 2 x 2: the first four distinct pixels, the second flat.
+  const std::vector<std::uint8_t> two = {
+      0,  10, 200, 255, 4,  10, 100, 255, 8,  10, 0,  0,  13, 10, 0,  1,  //
+      50, 50, 50,  50,  50, 50, 50,  50,  50, 50, 50, 50, 50, 50, 50, 50};
+  const std::vector<std::uint8_t> want = {6, 10, 75, 128, 50, 50, 50, 50};
+  EXPECT_EQ(halvePictures(two, 2, 2), want);
+  const std::vector<std::uint8_t> painted = paintMaterials(16);
+  EXPECT_EQ(halvePictures(painted, 16, kMaterialLayers).size(), painted.size() / 4);
+}
+
 TEST(Sprites, ShapesAndUnknownNames) {
   EXPECT_EQ(spriteShape("rounded"), SpriteShape::Rounded);
   EXPECT_EQ(spriteShape("knob"), SpriteShape::Circle);

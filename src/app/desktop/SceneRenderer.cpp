@@ -475,9 +475,15 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   // there, when the first frame asks for it).
   // It is shared out among a few threads, so that it is done before the
   // scene is.
+  // Its mipmaps are made here too: llvmpipe takes over 100 ms for
+  // glGenerateMipmap on the array, at the first frame.
   painting_ = std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [] {
-    return paintMaterials(
-        kMaterialSize, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+    std::vector<std::vector<std::uint8_t>> levels;
+    levels.push_back(paintMaterials(
+        kMaterialSize, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))));
+    for (int size = kMaterialSize; size > 1; size /= 2)
+      levels.push_back(halvePictures(levels.back(), size, kMaterialLayers));
+    return levels;
   });
   depthProgram_ = gl::makeProgram("shadow", kDepthVertex, kDepthFragment);
   skyProgram_ = gl::makeProgram("sky", kSkyVertex, kSkyFragment);
@@ -602,12 +608,13 @@ void SceneRenderer::useMeshProgram(int features) {
 
 void SceneRenderer::uploadMaterials() {
   if (materials_ || !painting_.valid()) return;
-  const std::vector<std::uint8_t> px = painting_.get();
+  const std::vector<std::vector<std::uint8_t>> levels = painting_.get();
   materials_ = gl::makeTexture();
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kMaterialSize, kMaterialSize, kMaterialLayers, 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  int size = kMaterialSize;
+  for (std::size_t level = 0; level < levels.size(); ++level, size = std::max(size / 2, 1))
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(level), GL_RGBA8, size, size,
+                 kMaterialLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].data());
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -162,7 +162,8 @@ class SceneRenderer {
   float time_ = 0.0f;
 
   // The materials, painted on a worker while the scene loads.
-  std::future<std::vector<std::uint8_t>> painting_;
+  // Every level of detail, largest first.
+  std::future<std::vector<std::vector<std::uint8_t>>> painting_;
   gl::Texture materials_;
   // The sun's shadow map (quality 2): depth, sampled with comparison. What
   // stands still is drawn into its own map, the frame's map copies it and

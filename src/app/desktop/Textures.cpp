@@ -304,6 +304,29 @@ void paintRows(int size, int first, int end, std::uint8_t* out) {
 
 }  // namespace
 
+std::vector<std::uint8_t> halvePictures(const std::vector<std::uint8_t>& pictures, int size,
+                                        int layers) {
+  const int half = size / 2;
+  const auto at = [&](int layer, int x, int y) {
+    return (static_cast<std::size_t>(layer * size + y) * static_cast<std::size_t>(size) +
+            static_cast<std::size_t>(x)) *
+           4;
+  };
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(layers * half * half) * 4);
+  std::uint8_t* p = out.data();
+  for (int layer = 0; layer < layers; ++layer)
+    for (int y = 0; y < half; ++y)
+      for (int x = 0; x < half; ++x)
+        for (int c = 0; c < 4; ++c) {
+          const int sum = pictures[at(layer, 2 * x, 2 * y) + static_cast<std::size_t>(c)] +
+                          pictures[at(layer, 2 * x + 1, 2 * y) + static_cast<std::size_t>(c)] +
+                          pictures[at(layer, 2 * x, 2 * y + 1) + static_cast<std::size_t>(c)] +
+                          pictures[at(layer, 2 * x + 1, 2 * y + 1) + static_cast<std::size_t>(c)];
+          *p++ = static_cast<std::uint8_t>((sum + 2) / 4);
+        }
+  return out;
+}
+
 std::vector<std::uint8_t> paintMaterials(int size, int threads) {
   size = std::max(size, 16);
   const int rows = size * kMaterialLayers;
