@@ -67,8 +67,9 @@ Window (without --headless):
   --at SECONDS        (default 0: the first frame); the run then ends once the
                       script is over
   --bench-frames N    after the script (or a short warm-up) draw N frames
-                      unpaced and print frame-time percentiles, draw calls and
-                      the renderer's CPU submit time
+                      unpaced and print frame-time percentiles, the CPU time
+                      per frame, draw calls and the renderer's CPU submit
+                      time (of the script's own frames one in 30 is drawn)
   --quality N         start at quality level N: 0 low, 1 medium, 2 high
   --size WxH          window size in pixels (default 1280x720)
   --real-time         in the browser, a script plays one frame per animation
@@ -254,7 +255,12 @@ class FrontEnd {
     // the screen keeps the last picture (the old scene's loading panel) until
     // its first frame has set it up.
     const bool fresh = engine.sceneAwaitsFirstFrame() && frames_ > 1;
-    if (!fresh && !batching_) drawAndShow(engine);
+    // A bench's script only brings the game to where the timing starts: of
+    // its frames after the first only one in 30 is drawn, which keeps the
+    // renderer's shaders and culling warm at a fraction of the time.
+    const bool warmUp =
+        opt_.benchFrames > 0 && opt_.scripted && !scriptDone_ && frames_ > 1 && frames_ % 30 != 0;
+    if (!fresh && !batching_ && !warmUp) drawAndShow(engine);
 
     if (!pollEvents(engine)) return false;
     input_.update(engine, *widgets_, secondsBetween(lastInput_, Clock::now()));
