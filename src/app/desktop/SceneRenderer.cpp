@@ -355,6 +355,7 @@ constexpr std::uint32_t kMaterialBit = 1u << 9;  // drawn from the material arra
 constexpr std::uint32_t kWaterBit = 1u << 10;    // a material batch of water
 constexpr std::uint32_t kWideBit = 1u << 11;     // a material batch of wide ground
 constexpr std::uint32_t kFarBit = 1u << 8;       // the coarse level of detail
+constexpr std::uint32_t kMovingBit = 1u << 13;   // a shadow caster drawn every frame (drawKey only)
 constexpr std::uint32_t kCutBit = 1u << 12;      // this camera cuts into it (drawKey only)
 constexpr int kTextureShift = 16;
 
@@ -679,6 +680,8 @@ void SceneRenderer::sceneChanged() {
   lastEyes_.clear();
   shadowCentered_ = false;
   stillHash_ = 0;
+  casterHashes_.clear();
+  movers_.clear();
 }
 
 std::uint16_t SceneRenderer::textureIndex(const std::string& sprite) {
@@ -785,6 +788,7 @@ void SceneRenderer::gather(Engine& engine) {
         it.data.color[3] = r->color.w;
         it.center = Vec3(m[3]);
         it.radius = meshes_.range(kind).radius * s;
+        it.source = r;
         it.castShadow = r->castShadow && r->color.w >= 0.5f && !r->emissive;
         items_.push_back(it);
       } else if (info == particleInfo) {
@@ -853,6 +857,7 @@ void SceneRenderer::addRotorDisc(const GameObject& rotor, float degreesPerSecond
   it.data.material[2] = static_cast<float>(keep ? kItemKeep : 0);
   it.center = Vec3(m[3]);
   it.radius = reach * 1.5f;
+  it.source = &rotor;
   it.castShadow = false;
   items_.push_back(it);
 }
@@ -960,26 +965,33 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
   const Mat4 viewProj = proj * view;
   const Planes planes(viewProj);
 
-  // Still: everything but the focus. Moving: the focus's own parts.
+  // Moving: the focus's own parts, and whatever was seen to move before
+  // (kept among the moving until the scene changes). Still: the rest; the
+  // hash of the square and of their placements tells when to draw them again.
   casters_.clear();
-  std::size_t still = 0;
-  for (Item& it : items_)
-    if (it.castShadow && planes.sees(it.center, it.radius)) {
-      it.drawKey = meshOf(it.key) | kFarBit;
-      casters_.push_back(&it);
-    }
-  auto moving = [](const Item* it) {
-    return (static_cast<int>(it->data.material[2]) & kItemKeep) != 0;
-  };
-  std::sort(casters_.begin(), casters_.end(), [&](const Item* a, const Item* b) {
-    return moving(a) != moving(b) ? moving(b) : a->drawKey < b->drawKey;
-  });
-  while (still < casters_.size() && !moving(casters_[still])) ++still;
   std::uint64_t hash = hashBytes(0xcbf29ce484222325ull, &viewProj, sizeof viewProj);
-  for (std::size_t i = 0; i < still; ++i) {
-    hash = hashBytes(hash, &casters_[i]->data, sizeof(Instance));
-    hash = hashBytes(hash, &casters_[i]->drawKey, sizeof(std::uint32_t));
+  for (Item& it : items_) {
+    if (!it.castShadow || !planes.sees(it.center, it.radius)) continue;
+    it.drawKey = meshOf(it.key) | kFarBit;
+    const std::uint64_t h = hashBytes(hashBytes(0xcbf29ce484222325ull, &it.data, sizeof(Instance)),
+                                      &it.key, sizeof it.key);
+    auto [last, fresh] = casterHashes_.try_emplace(it.source, h);
+    if (!fresh && last->second != h) {
+      movers_.insert(it.source);
+      last->second = h;
+    }
+    const bool moving =
+        (static_cast<int>(it.data.material[2]) & kItemKeep) != 0 || movers_.count(it.source) != 0;
+    if (moving)
+      it.drawKey |= kMovingBit;
+    else
+      hash += h;  // in any order
+    casters_.push_back(&it);
   }
+  std::sort(casters_.begin(), casters_.end(),
+            [](const Item* a, const Item* b) { return a->drawKey < b->drawKey; });
+  std::size_t still = 0;
+  while (still < casters_.size() && (casters_[still]->drawKey & kMovingBit) == 0) ++still;
   upload_.clear();
   for (const Item* it : casters_) upload_.push_back(it->data);
 

@@ -38,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/desktop/Gl.h"
@@ -99,6 +100,7 @@ class SceneRenderer {
     float radius;
     float depth;  // along the camera's view, for ordering within a batch
     bool castShadow;
+    const void* source;  // what it draws, the same from frame to frame
   };
   struct Look;  // sun, sky, fog of the frame
   void gather(Engine& engine);
@@ -174,6 +176,9 @@ class SceneRenderer {
   Vec3 shadowCenter_{0.0f};
   bool shadowCentered_ = false;
   std::uint64_t stillHash_ = 0;  // of the square and what stands in it, as last drawn
+  // Each caster's last placement, and those seen to move (drawn every frame).
+  std::unordered_map<const void*, std::uint64_t> casterHashes_;
+  std::unordered_set<const void*> movers_;
   Mat4 shadowMatrix_{1.0f};
   bool shadowReady_ = false;
   bool shadowFailed_ = false;
