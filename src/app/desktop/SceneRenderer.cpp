@@ -558,6 +558,12 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
   textures_.emplace_back();  // index 0: no texture
+
+  glGenSamplers(1, &cloudSampler_);
+  glSamplerParameteri(cloudSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(cloudSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(cloudSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(cloudSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
@@ -673,7 +679,9 @@ void SceneRenderer::ensureShadowMap() {
   }
 }
 
-SceneRenderer::~SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() {
+  glDeleteSamplers(1, &cloudSampler_);
+}
 
 void SceneRenderer::sceneChanged() {
   particles_.clear();
@@ -1219,6 +1227,7 @@ void SceneRenderer::drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye,
   glUniform1i(sMaterials_, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
+  glBindSampler(1, cloudSampler_);
   glActiveTexture(GL_TEXTURE0);
   // Behind everything: only where no mesh wrote depth. The strip winds the
   // other way from the meshes, so culling stays off for it.
@@ -1227,6 +1236,7 @@ void SceneRenderer::drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye,
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_.id());
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindSampler(1, 0);
   ++stats.drawCalls;
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);

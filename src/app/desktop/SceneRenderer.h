@@ -167,6 +167,9 @@ class SceneRenderer {
   // Every level of detail, largest first.
   std::future<std::vector<std::vector<std::uint8_t>>> painting_;
   gl::Texture materials_;
+  // The sky reads its clouds from one level of detail (no blend between
+  // two): on a software rasterizer that halves the cost of its pixels.
+  GLuint cloudSampler_ = 0;
   // The sun's shadow map (quality 2): depth, sampled with comparison. What
   // stands still is drawn into its own map, the frame's map copies it and
   // adds the focus.
