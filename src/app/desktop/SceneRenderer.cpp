@@ -471,11 +471,9 @@ struct SceneRenderer::Look {
 };
 
 SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
-  // Painting takes about 120 ms of CPU: it runs beside the scene's
-  // load and is uploaded at the first frame (a build without threads paints
-  // there, when the first frame asks for it).
-  // It is shared out among a few threads, so that it is done before the
-  // scene is.
+  // Painting takes about 120 ms of CPU, shared out among a few threads: it
+  // runs beside the scene's load and is uploaded at the first frame (a
+  // build without threads paints there, when the first frame asks for it).
   // Its mipmaps are made here too: llvmpipe takes over 100 ms for
   // glGenerateMipmap on the array, at the first frame.
   painting_ = std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [] {
@@ -559,11 +557,12 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
 
   textures_.emplace_back();  // index 0: no texture
 
-  glGenSamplers(1, &cloudSampler_);
-  glSamplerParameteri(cloudSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glSamplerParameteri(cloudSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(cloudSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glSamplerParameteri(cloudSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  cloudSampler_ = gl::makeSampler();
+  const GLuint cs = cloudSampler_.id();
+  glSamplerParameteri(cs, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(cs, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(cs, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(cs, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
@@ -679,9 +678,7 @@ void SceneRenderer::ensureShadowMap() {
   }
 }
 
-SceneRenderer::~SceneRenderer() {
-  glDeleteSamplers(1, &cloudSampler_);
-}
+SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::sceneChanged() {
   particles_.clear();
@@ -1227,7 +1224,7 @@ void SceneRenderer::drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye,
   glUniform1i(sMaterials_, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
-  glBindSampler(1, cloudSampler_);
+  glBindSampler(1, cloudSampler_.id());
   glActiveTexture(GL_TEXTURE0);
   // Behind everything: only where no mesh wrote depth. The strip winds the
   // other way from the meshes, so culling stays off for it.

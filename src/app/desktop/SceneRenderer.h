@@ -20,7 +20,8 @@
 //              the blob shadow
 //   quality 2  4x MSAA, the camera's full far clip, fog that lies thicker
 //              low down, sun highlights, the sun's glow in the sky, and a
-//              shadow map from the sun around the helicopter
+//              shadow map from the sun around the helicopter (what stands
+//              still redrawn only when it or the map's square changes)
 // Every level has the clouds, the sun's disc, moving highlights on water,
 // windows lit at night and walls darker at their foot.
 //
@@ -169,7 +170,7 @@ class SceneRenderer {
   gl::Texture materials_;
   // The sky reads its clouds from one level of detail (no blend between
   // two): on a software rasterizer that halves the cost of its pixels.
-  GLuint cloudSampler_ = 0;
+  gl::Sampler cloudSampler_;
   // The sun's shadow map (quality 2): depth, sampled with comparison. What
   // stands still is drawn into its own map, the frame's map copies it and
   // adds the focus.
