@@ -3,11 +3,13 @@
 #
 #   bench/window_bench.sh [BUILD_DIR]     (default build/release)
 #   SIZES="1280x720 1920x1080" QUALITIES="0 2" FRAMES=300 bench/window_bench.sh
+#   WRAP="taskset -c 8-14" bench/window_bench.sh     (a command each run goes through)
 #
 # For each size and quality it plays the first 30 s of level 20's reference
 # flight (tools/gen_gameplay.py --flight 20) on a fresh data directory, then
 # draws FRAMES frames unpaced (--bench-frames) and prints the game's report:
-# frame-time percentiles, draw calls and the time to the first drawn frame.
+# frame-time percentiles, the CPU time per frame, draw calls and the time to
+# the first drawn frame.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,8 +39,8 @@ for line in sys.stdin:
 for size in ${SIZES:-1280x720 1920x1080}; do
   for q in ${QUALITIES:-0 2}; do
     rm -rf "$WORK/data" && mkdir "$WORK/data"
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${size}x24" "$GAME" --size "$size" \
+    SDL_AUDIODRIVER=dummy ${WRAP:-} xvfb-run -a -s "-screen 0 ${size}x24" "$GAME" --size "$size" \
       --scene GamePlay --quality "$q" --data-dir "$WORK/data" --script "$WORK/flight.script" \
-      --bench-frames "${FRAMES:-300}" 2>&1 | grep -A5 '^bench:'
+      --bench-frames "${FRAMES:-300}" 2>&1 | grep -A6 '^bench:'
   done
 done

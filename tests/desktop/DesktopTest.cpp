@@ -3,6 +3,8 @@
 // names.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -145,6 +147,34 @@ TEST(Shapes, Names) {
   EXPECT_FALSE(meshKindFor("", k));
 }
 
+// What the follow camera cuts into: the line from the camera to the
+// helicopter, widened by the cut's radius, against a placed shape.
+TEST(Shapes, NearASegment) {
+  const Mat4 tower = glm::translate(Mat4(1.0f), Vec3(0, 30, 0)) *
+                     glm::rotate(Mat4(1.0f), 0.6f, Vec3(0, 1, 0)) *
+                     glm::scale(Mat4(1.0f), Vec3(20, 60, 10));
+  const Mat4 ground = glm::scale(Mat4(1.0f), Vec3(8000, 1, 8000));
+  struct Case {
+    const char* what;
+    const Mat4* shape;
+    Vec3 a, b;
+    bool near;
+  };
+  const Case cases[] = {
+      {"through the tower", &tower, {-40, 20, 0}, {40, 20, 0}, true},
+      {"ends inside it", &tower, {-40, 20, 0}, {0, 20, 0}, true},
+      {"passes over its roof, within the radius", &tower, {-40, 61.5f, 0}, {40, 61.5f, 0}, true},
+      {"passes over its roof, clear of it", &tower, {-40, 64, 0}, {40, 64, 0}, false},
+      {"stops short of it", &tower, {-60, 20, 0}, {-20, 20, 0}, false},
+      {"beside it, along its long side", &tower, {-40, 20, 16}, {40, 20, 16}, false},
+      {"a flight high over the ground", &ground, {0, 40, -30}, {0, 30, 0}, false},
+      {"a camera low over the ground", &ground, {0, 3, -12}, {0, 6, 0}, true},
+      {"a point inside", &tower, {0, 30, 0}, {0, 30, 0}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shapeNearSegment(*c.shape, c.a, c.b, 3.2f), c.near) << c.what;
+}
+
 TEST(Sprites, EveryIconHasInkAndAir) {
   for (std::string_view name : builtinIcons()) {
     const Result<Pixels> loaded = loadSprite("/nonexistent", std::string(name));
@@ -200,6 +230,26 @@ TEST(Materials, TileSeamlesslyAndFacadesMarkTheirWindows) {
     EXPECT_GT(windows, kSize * kSize / 10) << materialLook(m).name;
     EXPECT_GT(wall, kSize * kSize / 10) << materialLook(m).name;
   }
+}
+
+// Shared out among threads, in bands that split layers mid-way, the
+// painting is byte for byte the one painted on one thread.
+TEST(Materials, PaintTheSameOnSeveralThreads) {
+  const std::vector<std::uint8_t> one = paintMaterials(32);
+  for (int threads : {3, 7, 1000}) EXPECT_EQ(paintMaterials(32, threads), one) << threads;
+}
+
+// A level of detail: each pixel the rounded mean of the four it covers,
+// every channel and every layer on its own.
+TEST(Materials, HalvedPicturesAverageFourPixels) {
+  // Two layers of 2 x 2: the first four distinct pixels, the second flat.
+  const std::vector<std::uint8_t> two = {
+      0,  10, 200, 255, 4,  10, 100, 255, 8,  10, 0,  0,  13, 10, 0,  1,  //
+      50, 50, 50,  50,  50, 50, 50,  50,  50, 50, 50, 50, 50, 50, 50, 50};
+  const std::vector<std::uint8_t> want = {6, 10, 75, 128, 50, 50, 50, 50};
+  EXPECT_EQ(halvePictures(two, 2, 2), want);
+  const std::vector<std::uint8_t> painted = paintMaterials(16);
+  EXPECT_EQ(halvePictures(painted, 16, kMaterialLayers).size(), painted.size() / 4);
 }
 
 TEST(Sprites, ShapesAndUnknownNames) {

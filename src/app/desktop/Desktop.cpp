@@ -69,8 +69,9 @@ Window (without --headless):
   --at SECONDS        (default 0: the first frame); the run then ends once the
                       script is over
   --bench-frames N    after the script (or a short warm-up) draw N frames
-                      unpaced and print frame-time percentiles, draw calls and
-                      the renderer's CPU submit time
+                      unpaced and print frame-time percentiles, the CPU time
+                      per frame, draw calls and the renderer's CPU submit
+                      time (of the script's own frames one in 30 is drawn)
   --quality N         start at quality level N: 0 low, 1 medium, 2 high
   --size WxH          window size in pixels (default 1280x720)
   --real-time         in the browser, a script plays one frame per animation
@@ -256,7 +257,12 @@ class FrontEnd {
     // the screen keeps the last picture (the old scene's loading panel) until
     // its first frame has set it up.
     const bool fresh = engine.sceneAwaitsFirstFrame() && frames_ > 1;
-    if (!fresh && !batching_) drawAndShow(engine);
+    // A bench's script only brings the game to where the timing starts: of
+    // its frames after the first only one in 30 is drawn, which keeps the
+    // renderer's shaders and culling warm at a fraction of the time.
+    const bool warmUp =
+        opt_.benchFrames > 0 && opt_.scripted && !scriptDone_ && frames_ > 1 && frames_ % 30 != 0;
+    if (!fresh && !batching_ && !warmUp) drawAndShow(engine);
 
     if (!pollEvents(engine)) return false;
     input_.update(engine, *widgets_, secondsBetween(lastInput_, Clock::now()));
@@ -269,10 +275,13 @@ class FrontEnd {
         benchFirst_ = frameTimes_.size();
         benchSubmit_.clear();
         benchDraws_.clear();
+        benchCpu_ = std::clock();
       }
-      if (benchStarted_ &&
-          frameTimes_.size() - benchFirst_ >= static_cast<std::size_t>(opt_.benchFrames))
+      if (benchStarted_ && !benchDone_ &&
+          frameTimes_.size() - benchFirst_ >= static_cast<std::size_t>(opt_.benchFrames)) {
         benchDone_ = true;
+        benchCpu_ = std::clock() - benchCpu_;
+      }
     }
     const bool automation = opt_.scripted || !opt_.screenshot.empty() || opt_.benchFrames > 0;
     const bool jobsDone =
@@ -475,6 +484,14 @@ class FrontEnd {
     std::snprintf(line, sizeof line, "  renderer CPU submit ms: p50 %.3f  p99 %.3f  max %.3f\n",
                   percentile(submit, 0.5), percentile(submit, 0.99), percentile(submit, 1.0));
     out << line;
+    // The whole process's CPU time, every thread (the rasterizer's too): on
+    // a busy machine it varies less than the frame time does.
+    if (benchDone_ && n > 0) {
+      std::snprintf(
+          line, sizeof line, "  CPU time per frame, all threads: %.2f ms\n",
+          1000.0 * static_cast<double>(benchCpu_) / CLOCKS_PER_SEC / static_cast<double>(n));
+      out << line;
+    }
     std::snprintf(line, sizeof line,
                   "  draw calls: p50 %.0f  max %.0f; meshes drawn (last frame) %d\n",
                   percentile(draws, 0.5), percentile(draws, 1.0), benchMeshes_);
@@ -514,6 +531,7 @@ class FrontEnd {
   int benchMeshes_ = 0;
   std::size_t benchFirst_ = 0;
   bool benchStarted_ = false, benchDone_ = false;
+  std::clock_t benchCpu_ = 0;  // at the bench's start, then what it took
 };
 
 // One run in the window: the front end, its hooks and the driver that owns

@@ -23,6 +23,9 @@ void deleteRenderbuffer(GLuint id) {
 void deleteProgram(GLuint id) {
   glDeleteProgram(id);
 }
+void deleteSampler(GLuint id) {
+  glDeleteSamplers(1, &id);
+}
 
 Buffer makeBuffer() {
   GLuint id = 0;
@@ -48,6 +51,11 @@ Renderbuffer makeRenderbuffer() {
   GLuint id = 0;
   glGenRenderbuffers(1, &id);
   return Renderbuffer(id);
+}
+Sampler makeSampler() {
+  GLuint id = 0;
+  glGenSamplers(1, &id);
+  return Sampler(id);
 }
 
 void attribute(GLuint index, GLint count, GLenum type, GLsizei stride, std::size_t offset) {

@@ -55,6 +55,7 @@ void deleteTexture(GLuint id);
 void deleteFramebuffer(GLuint id);
 void deleteRenderbuffer(GLuint id);
 void deleteProgram(GLuint id);
+void deleteSampler(GLuint id);
 
 using Buffer = Handle<deleteBuffer>;
 using VertexArray = Handle<deleteVertexArray>;
@@ -62,12 +63,14 @@ using Texture = Handle<deleteTexture>;
 using Framebuffer = Handle<deleteFramebuffer>;
 using Renderbuffer = Handle<deleteRenderbuffer>;
 using Program = Handle<deleteProgram>;
+using Sampler = Handle<deleteSampler>;
 
 Buffer makeBuffer();
 VertexArray makeVertexArray();
 Texture makeTexture();
 Framebuffer makeFramebuffer();
 Renderbuffer makeRenderbuffer();
+Sampler makeSampler();
 
 // Switches on vertex attribute `index` of the bound vertex array: `count`
 // floats (or normalized bytes with GL_UNSIGNED_BYTE) at `offset` bytes into

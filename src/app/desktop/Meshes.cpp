@@ -1,6 +1,8 @@
 #include "app/desktop/Meshes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ud::desktop {
 
@@ -231,6 +233,28 @@ MeshData buildMesh(MeshKind kind, int lod) {
 
 bool doubleSided(MeshKind kind) {
   return kind == MeshKind::Plane || kind == MeshKind::Quad;
+}
+
+bool shapeNearSegment(const Mat4& placement, Vec3 a, Vec3 b, float radius) {
+  const Mat4 inv = glm::inverse(placement);
+  const Vec3 p = Vec3(inv * Vec4(a, 1.0f));
+  const Vec3 dir = Vec3(inv * Vec4(b, 1.0f)) - p;
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    // The radius in the shape's own units along this axis.
+    const float scale = std::max(glm::length(Vec3(placement[i])), 1e-6f);
+    const float half = 0.5f + radius / scale;
+    if (std::abs(dir[i]) < 1e-9f) {
+      if (std::abs(p[i]) > half) return false;
+      continue;
+    }
+    float enter = (-half - p[i]) / dir[i], leave = (half - p[i]) / dir[i];
+    if (enter > leave) std::swap(enter, leave);
+    t0 = std::max(t0, enter);
+    t1 = std::min(t1, leave);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 MeshLibrary::MeshLibrary() : vbo_(gl::makeBuffer()), ibo_(gl::makeBuffer()) {

@@ -59,6 +59,12 @@ MeshData buildMesh(MeshKind kind, int lod = 0);
 // Thin shapes are seen from both sides (no back-face culling).
 bool doubleSided(MeshKind kind);
 
+// Whether a shape placed by `placement` (so its unit cube) comes within
+// `radius` of the segment from `a` to `b`. Conservative: the segment,
+// taken into the shape's own space, against the cube grown by the radius
+// on each axis.
+bool shapeNearSegment(const Mat4& placement, Vec3 a, Vec3 b, float radius);
+
 // All shapes in one vertex and index buffer, so switching shape between
 // draws changes only the index range (indices are offset to the shape's
 // vertices: OpenGL ES 3.0 has no base-vertex draws).

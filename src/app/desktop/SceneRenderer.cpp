@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -354,6 +355,8 @@ constexpr std::uint32_t kMaterialBit = 1u << 9;  // drawn from the material arra
 constexpr std::uint32_t kWaterBit = 1u << 10;    // a material batch of water
 constexpr std::uint32_t kWideBit = 1u << 11;     // a material batch of wide ground
 constexpr std::uint32_t kFarBit = 1u << 8;       // the coarse level of detail
+constexpr std::uint32_t kMovingBit = 1u << 13;   // a shadow caster drawn every frame (drawKey only)
+constexpr std::uint32_t kCutBit = 1u << 12;      // this camera cuts into it (drawKey only)
 constexpr int kTextureShift = 16;
 
 // Mesh shader features (the F_... defines), in the order of kFeatureNames.
@@ -371,7 +374,11 @@ constexpr int kItemFacade = 4;
 
 constexpr int kMaterialSize = 256;
 constexpr int kShadowSize = 1024;
-constexpr float kShadowReach = 110.0f;  // half the side of the square the shadow map covers
+// The shadow map covers at least this far around the focus (half the side
+// of its square); the square steps after the focus once it is kShadowStep
+// from the square's centre.
+constexpr float kShadowReach = 110.0f;
+constexpr float kShadowStep = 25.0f;
 constexpr float kCutAwayRadius = 3.2f;
 
 std::uint32_t meshOf(std::uint32_t key) {
@@ -408,6 +415,17 @@ struct Planes {
     return true;
   }
 };
+
+// An instance's placement (its three rows) back as a matrix.
+Mat4 placement(const float* row0, const float* row1, const float* row2) {
+  Mat4 m(1.0f);
+  for (int i = 0; i < 4; ++i) {
+    m[i][0] = row0[i];
+    m[i][1] = row1[i];
+    m[i][2] = row2[i];
+  }
+  return m;
+}
 
 Vec3 rgb(const Vec4& c) {
   return Vec3(c);
@@ -453,11 +471,19 @@ struct SceneRenderer::Look {
 };
 
 SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
-  // Painting takes a few milliseconds of CPU: it runs beside the scene's
-  // load and is uploaded at the first frame (a build without threads paints
-  // there, when the first frame asks for it).
-  painting_ = std::async(kHaveThreads ? std::launch::async : std::launch::deferred,
-                         [] { return paintMaterials(kMaterialSize); });
+  // Painting takes about 120 ms of CPU, shared out among a few threads: it
+  // runs beside the scene's load and is uploaded at the first frame (a
+  // build without threads paints there, when the first frame asks for it).
+  // Its mipmaps are made here too: llvmpipe takes over 100 ms for
+  // glGenerateMipmap on the array, at the first frame.
+  painting_ = std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [] {
+    std::vector<std::vector<std::uint8_t>> levels;
+    levels.push_back(paintMaterials(
+        kMaterialSize, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))));
+    for (int size = kMaterialSize; size > 1; size /= 2)
+      levels.push_back(halvePictures(levels.back(), size, kMaterialLayers));
+    return levels;
+  });
   depthProgram_ = gl::makeProgram("shadow", kDepthVertex, kDepthFragment);
   skyProgram_ = gl::makeProgram("sky", kSkyVertex, kSkyFragment);
   particleProgram_ = gl::makeProgram("particles", kParticleVertex, kParticleFragment);
@@ -530,6 +556,13 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
   textures_.emplace_back();  // index 0: no texture
+
+  cloudSampler_ = gl::makeSampler();
+  const GLuint cs = cloudSampler_.id();
+  glSamplerParameteri(cs, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(cs, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(cs, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(cs, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
@@ -581,12 +614,13 @@ void SceneRenderer::useMeshProgram(int features) {
 
 void SceneRenderer::uploadMaterials() {
   if (materials_ || !painting_.valid()) return;
-  const std::vector<std::uint8_t> px = painting_.get();
+  const std::vector<std::vector<std::uint8_t>> levels = painting_.get();
   materials_ = gl::makeTexture();
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kMaterialSize, kMaterialSize, kMaterialLayers, 0,
-               GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  int size = kMaterialSize;
+  for (std::size_t level = 0; level < levels.size(); ++level, size = std::max(size / 2, 1))
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(level), GL_RGBA8, size, size,
+                 kMaterialLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].data());
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -594,10 +628,13 @@ void SceneRenderer::uploadMaterials() {
   glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
-void SceneRenderer::ensureShadowMap() {
-  if (shadowTarget_) return;
-  shadowDepth_ = gl::makeTexture();
-  glBindTexture(GL_TEXTURE_2D, shadowDepth_.id());
+namespace {
+
+// A depth texture of the shadow map's size, sampled with comparison, and
+// the framebuffer that draws into it; empty when the GPU refuses one.
+void makeShadowTarget(gl::Texture& depth, gl::Framebuffer& target) {
+  depth = gl::makeTexture();
+  glBindTexture(GL_TEXTURE_2D, depth.id());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -607,16 +644,36 @@ void SceneRenderer::ensureShadowMap() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);
-  shadowTarget_ = gl::makeFramebuffer();
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget_.id());
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_.id(), 0);
+  target = gl::makeFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, target.id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.id(), 0);
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    target.reset();
+    depth.reset();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// FNV-1a over bytes, continuing from `h`.
+std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
+}  // namespace
+
+void SceneRenderer::ensureShadowMap() {
+  if (shadowFrame_ || shadowFailed_) return;
+  makeShadowTarget(stillDepth_, shadowStill_);
+  makeShadowTarget(shadowDepth_, shadowFrame_);
+  if (!shadowStill_ || !shadowFrame_) {
     logError("renderer: no shadow map on this GPU (drawn without)");
-    shadowTarget_.reset();
-    shadowDepth_.reset();
+    shadowStill_.reset();
+    shadowFrame_.reset();
     shadowFailed_ = true;
   }
 }
@@ -626,6 +683,10 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::sceneChanged() {
   particles_.clear();
   lastEyes_.clear();
+  shadowCentered_ = false;
+  stillHash_ = 0;
+  casterHashes_.clear();
+  movers_.clear();
 }
 
 std::uint16_t SceneRenderer::textureIndex(const std::string& sprite) {
@@ -733,6 +794,7 @@ void SceneRenderer::gather(Engine& engine) {
         it.data.color[3] = r->color.w;
         it.center = Vec3(m[3]);
         it.radius = meshes_.range(kind).radius * s;
+        it.source = r;
         it.castShadow = r->castShadow && r->color.w >= 0.5f && !r->emissive;
         items_.push_back(it);
       } else if (info == particleInfo) {
@@ -801,6 +863,7 @@ void SceneRenderer::addRotorDisc(const GameObject& rotor, float degreesPerSecond
   it.data.material[2] = static_cast<float>(keep ? kItemKeep : 0);
   it.center = Vec3(m[3]);
   it.radius = reach * 1.5f;
+  it.source = &rotor;
   it.castShadow = false;
   items_.push_back(it);
 }
@@ -844,7 +907,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
   look.night = look.night * look.night * (3.0f - 2.0f * look.night);
 
   shadowReady_ = false;
-  if (q.shadowMap && !cameras_.empty() && !shadowFailed_) drawShadowMap(look, q, stats);
+  if (q.shadowMap && !cameras_.empty() && !shadowFailed_) drawShadowMap(look, stats);
 
   glViewport(0, 0, width, height);
   glEnable(GL_DEPTH_TEST);
@@ -874,23 +937,29 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
 }
 
 // The sun's view of a square around the focus (or ahead of the first
-// camera), depth only, from the coarse shapes. Its texels are kept on a
-// fixed grid as the square follows, so shadow edges do not crawl.
-void SceneRenderer::drawShadowMap(const Look& look, const QualitySettings& q, FrameStats& stats) {
-  (void)q;
+// camera), depth only, from the coarse shapes. The square follows the focus
+// in steps, its texels on a fixed grid, so shadow edges do not crawl; what
+// stands still is drawn only when the square steps or something in it
+// changes (into its own map), and each frame starts from a copy of that and
+// adds the focus, which moves.
+void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
   ensureShadowMap();
-  if (!shadowTarget_) return;
+  if (!shadowFrame_) return;
   Vec3 center = focusPosition_;
   if (!focus_) {
     const GameObject& o = cameras_.front()->gameObject();
     center = o.position() + rotate(o.rotation(), Vec3(0, 0, 1)) * (kShadowReach * 0.6f);
   }
+  if (!shadowCentered_ || glm::distance(center, shadowCenter_) > kShadowStep) {
+    shadowCenter_ = center;
+    shadowCentered_ = true;
+  }
+  const float reach = kShadowReach + kShadowStep;
   const Vec3 dir = glm::normalize(look.sunDir);
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const float back = 500.0f;
-  const Mat4 view = glm::lookAtLH(center - dir * back, center, up);
-  Mat4 proj = glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f,
-                              back + 300.0f);
+  const Mat4 view = glm::lookAtLH(shadowCenter_ - dir * back, shadowCenter_, up);
+  Mat4 proj = glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, back + 300.0f);
   {
     const Vec4 o = proj * view * Vec4(0, 0, 0, 1);
     const float half = 0.5f * static_cast<float>(kShadowSize);
@@ -902,24 +971,41 @@ void SceneRenderer::drawShadowMap(const Look& look, const QualitySettings& q, Fr
   const Mat4 viewProj = proj * view;
   const Planes planes(viewProj);
 
+  // Moving: the focus's own parts, and whatever was seen to move before
+  // (kept among the moving until the scene changes). Still: the rest; the
+  // hash of the square and of their placements tells when to draw them again.
   casters_.clear();
-  for (Item& it : items_)
-    if (it.castShadow && planes.sees(it.center, it.radius)) {
-      it.drawKey = meshOf(it.key) | kFarBit;
-      casters_.push_back(&it);
+  std::uint64_t hash = hashBytes(0xcbf29ce484222325ull, &viewProj, sizeof viewProj);
+  for (Item& it : items_) {
+    if (!it.castShadow || !planes.sees(it.center, it.radius)) continue;
+    it.drawKey = meshOf(it.key) | kFarBit;
+    const std::uint64_t h = hashBytes(hashBytes(0xcbf29ce484222325ull, &it.data, sizeof(Instance)),
+                                      &it.key, sizeof it.key);
+    auto [last, fresh] = casterHashes_.try_emplace(it.source, h);
+    if (!fresh && last->second != h) {
+      movers_.insert(it.source);
+      last->second = h;
     }
+    const bool moving =
+        (static_cast<int>(it.data.material[2]) & kItemKeep) != 0 || movers_.count(it.source) != 0;
+    if (moving)
+      it.drawKey |= kMovingBit;
+    else
+      hash += h;  // in any order
+    casters_.push_back(&it);
+  }
   std::sort(casters_.begin(), casters_.end(),
             [](const Item* a, const Item* b) { return a->drawKey < b->drawKey; });
+  std::size_t still = 0;
+  while (still < casters_.size() && (casters_[still]->drawKey & kMovingBit) == 0) ++still;
   upload_.clear();
   for (const Item* it : casters_) upload_.push_back(it->data);
 
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowTarget_.id());
   glViewport(0, 0, kShadowSize, kShadowSize);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -931,15 +1017,35 @@ void SceneRenderer::drawShadowMap(const Look& look, const QualitySettings& q, Fr
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)),
                upload_.data(), GL_STREAM_DRAW);
-  std::size_t i = 0;
-  while (i < casters_.size()) {
-    const std::uint32_t key = casters_[i]->drawKey;
-    std::size_t j = i + 1;
-    while (j < casters_.size() && casters_[j]->drawKey == key) ++j;
-    const auto& range = meshes_.range(static_cast<MeshKind>(meshOf(key)), 1);
-    drawInstances(range, i, j - i, sizeof(Instance));
-    ++stats.drawCalls;
-    i = j;
+  auto drawCasters = [&](std::size_t from, std::size_t to) {
+    std::size_t i = from;
+    while (i < to) {
+      const std::uint32_t key = casters_[i]->drawKey;
+      std::size_t j = i + 1;
+      while (j < to && casters_[j]->drawKey == key) ++j;
+      const auto& range = meshes_.range(static_cast<MeshKind>(meshOf(key)), 1);
+      drawInstances(range, i, j - i, sizeof(Instance));
+      ++stats.drawCalls;
+      i = j;
+    }
+  };
+  if (hash != stillHash_) {
+    stillHash_ = hash;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowStill_.id());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawCasters(0, still);
+  }
+  if (still < casters_.size()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowStill_.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFrame_.id());
+    glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFrame_.id());
+    drawCasters(still, casters_.size());
+    ++stats.drawCalls;  // the copy
+    shadowSampled_ = shadowDepth_.id();
+  } else {
+    shadowSampled_ = stillDepth_.id();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -980,6 +1086,10 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   // for every fragment); see-through ones go far to near, to blend right.
   // Things a few pixels across get the coarse shapes; those under a pixel
   // are left out.
+  // The follow camera's own view cuts away what stands between it and the
+  // helicopter; only the shapes near that line pay for the test per pixel.
+  const bool following = focus_ && FollowTargetCamera::Instance.get() &&
+                         &FollowTargetCamera::Instance.get()->gameObject() == &o;
   visible_.clear();
   const Vec3 ahead = rotate(rot, Vec3(0, 0, 1));
   const float pixelsPerUnit = 0.5f * static_cast<float>(height) /
@@ -990,6 +1100,10 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
       const float pixels = it.radius * pixelsPerUnit / std::max(d, nearClip);
       if (pixels < 0.6f) continue;
       it.drawKey = pixels < 16.0f ? (it.key | kFarBit) : it.key;
+      if (following && (static_cast<int>(it.data.material[2]) & kItemKeep) == 0 &&
+          shapeNearSegment(placement(it.data.row0, it.data.row1, it.data.row2), eye, focusPosition_,
+                           kCutAwayRadius))
+        it.drawKey |= kCutBit;
       it.depth = (it.key & kTransparentBit) ? -d : d;
       visible_.push_back(&it);
     }
@@ -1005,11 +1119,7 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   if (q.highlights) features |= kFeatureHighlights;
   if (q.heightFog) features |= kFeatureHeightFog;
   if (shadowReady_) features |= kFeatureShadowMap;
-  // The follow camera's own view: the blob under the helicopter, the cut-away.
-  const bool following = focus_ && FollowTargetCamera::Instance.get() &&
-                         &FollowTargetCamera::Instance.get()->gameObject() == &o;
   if (focus_ && !shadowReady_) features |= kFeatureBlob;
-  if (following) features |= kFeatureCut;
 
   FrameUniforms& u = frameUniforms_;
   ++u.stamp;
@@ -1025,7 +1135,7 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowDepth_.id() : 0);
+  glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowSampled_ : 0);
   glActiveTexture(GL_TEXTURE0);
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
@@ -1046,8 +1156,8 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
             meshes_.range(static_cast<MeshKind>(meshOf(key)), (key & kFarBit) ? 1 : 0);
         const std::uint16_t tex = textureOf(key);
         int f = features;
-        if (key & kEmissiveBit)
-          f = (f & (kFeatureCut | kFeatureHeightFog)) | kFeatureUnlit;  // no light, no shadow
+        if (key & kEmissiveBit) f = (f & kFeatureHeightFog) | kFeatureUnlit;  // no light, no shadow
+        if (key & kCutBit) f |= kFeatureCut;
         if (key & kMaterialBit) f |= kFeatureMaterial;
         if (key & kWaterBit) f |= kFeatureWater;
         if (key & kWideBit) f |= kFeatureWide;
@@ -1115,6 +1225,7 @@ void SceneRenderer::drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye,
   glUniform1i(sMaterials_, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
+  glBindSampler(1, cloudSampler_.id());
   glActiveTexture(GL_TEXTURE0);
   // Behind everything: only where no mesh wrote depth. The strip winds the
   // other way from the meshes, so culling stays off for it.
@@ -1123,6 +1234,7 @@ void SceneRenderer::drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye,
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_.id());
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindSampler(1, 0);
   ++stats.drawCalls;
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);

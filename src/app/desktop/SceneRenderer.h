@@ -20,7 +20,8 @@
 //              the blob shadow
 //   quality 2  4x MSAA, the camera's full far clip, fog that lies thicker
 //              low down, sun highlights, the sun's glow in the sky, and a
-//              shadow map from the sun around the helicopter
+//              shadow map from the sun around the helicopter (what stands
+//              still redrawn only when it or the map's square changes)
 // Every level has the clouds, the sun's disc, moving highlights on water,
 // windows lit at night and walls darker at their foot.
 //
@@ -38,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/desktop/Gl.h"
@@ -99,6 +101,7 @@ class SceneRenderer {
     float radius;
     float depth;  // along the camera's view, for ordering within a batch
     bool castShadow;
+    const void* source;  // what it draws, the same from frame to frame
   };
   struct Look;  // sun, sky, fog of the frame
   void gather(Engine& engine);
@@ -107,7 +110,7 @@ class SceneRenderer {
   bool nearLastCameras(Vec3 center, float scale) const;
   void uploadMaterials();
   void ensureShadowMap();
-  void drawShadowMap(const Look& look, const QualitySettings& q, FrameStats& stats);
+  void drawShadowMap(const Look& look, FrameStats& stats);
   void addRotorDisc(const GameObject& rotor, float degreesPerSecond, int axis, bool keep);
   void drawSky(const Look& look, const Mat4& invViewProj, Vec3 eye, const QualitySettings& q,
                FrameStats& stats);
@@ -162,11 +165,24 @@ class SceneRenderer {
   float time_ = 0.0f;
 
   // The materials, painted on a worker while the scene loads.
-  std::future<std::vector<std::uint8_t>> painting_;
+  // Every level of detail, largest first.
+  std::future<std::vector<std::vector<std::uint8_t>>> painting_;
   gl::Texture materials_;
-  // The sun's shadow map (quality 2): depth, sampled with comparison.
-  gl::Texture shadowDepth_;
-  gl::Framebuffer shadowTarget_;
+  // The sky reads its clouds from one level of detail (no blend between
+  // two): on a software rasterizer that halves the cost of its pixels.
+  gl::Sampler cloudSampler_;
+  // The sun's shadow map (quality 2): depth, sampled with comparison. What
+  // stands still is drawn into its own map, the frame's map copies it and
+  // adds the focus.
+  gl::Texture stillDepth_, shadowDepth_;
+  gl::Framebuffer shadowStill_, shadowFrame_;
+  GLuint shadowSampled_ = 0;
+  Vec3 shadowCenter_{0.0f};
+  bool shadowCentered_ = false;
+  std::uint64_t stillHash_ = 0;  // of the square and what stands in it, as last drawn
+  // Each caster's last placement, and those seen to move (drawn every frame).
+  std::unordered_map<const void*, std::uint64_t> casterHashes_;
+  std::unordered_set<const void*> movers_;
   Mat4 shadowMatrix_{1.0f};
   bool shadowReady_ = false;
   bool shadowFailed_ = false;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+
+#include "platform/threads/Threads.h"
 
 namespace ud::desktop {
 
@@ -235,68 +238,107 @@ Material materialFor(std::string_view name) {
   return Material::None;
 }
 
-std::vector<std::uint8_t> paintMaterials(int size) {
-  size = std::max(size, 16);
-  const std::size_t layerBytes =
-      static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4;
-  std::vector<std::uint8_t> out(layerBytes * kMaterialLayers);
+namespace {
+
+// Rows `first` to `end` (exclusive) of all the layers stacked, `size`
+// rows a layer, into `out` (the whole array).
+void paintRows(int size, int first, int end, std::uint8_t* out) {
   const float inv = 1.0f / static_cast<float>(size);
-  for (int layer = 0; layer < kMaterialLayers; ++layer) {
+  for (int row = first; row < end; ++row) {
+    const int layer = row / size, y = row % size;
     const auto m = static_cast<Material>(layer + 1);
     const float metresPerPixel = materialLook(m).tile * inv;
-    std::uint8_t* p = out.data() + layerBytes * static_cast<std::size_t>(layer);
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        const float u = (static_cast<float>(x) + 0.5f) * inv;
-        const float v = (static_cast<float>(y) + 0.5f) * inv;
-        // Brick courses count in pixels of a 256 picture, whatever the size.
-        const int bx = x * 256 / size, by = y * 256 / size;
-        Rgba c;
-        switch (m) {
-          case Material::Glass:
-            c = glassFacade(u, v);
-            break;
-          case Material::Brick:
-            c = brickFacade(u, v, bx, by);
-            break;
-          case Material::Concrete:
-            c = concreteFacade(u, v);
-            break;
-          case Material::Roof:
-            c = roof(u, v);
-            break;
-          case Material::Streets:
-            c = streets(u, v, metresPerPixel);
-            break;
-          case Material::Grass:
-            c = grass(u, v);
-            break;
-          case Material::Hillside:
-            c = hillside(u, v);
-            break;
-          case Material::Leaves:
-            c = leaves(u, v);
-            break;
-          case Material::Water: {
-            const float h = waveHeight(u, v);
-            const float dx = waveHeight(u + inv, v) - h, dy = waveHeight(u, v + inv) - h;
-            const float k = 24.0f;
-            c = {0.5f - dx * k, 0.5f - dy * k, 1.0f, h};
-            break;
-          }
-          case Material::Clouds:
-            c = clouds(u, v);
-            break;
-          default:
-            break;
+    std::uint8_t* p = out + static_cast<std::size_t>(row) * static_cast<std::size_t>(size) * 4;
+    for (int x = 0; x < size; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) * inv;
+      const float v = (static_cast<float>(y) + 0.5f) * inv;
+      // Brick courses count in pixels of a 256 picture, whatever the size.
+      const int bx = x * 256 / size, by = y * 256 / size;
+      Rgba c;
+      switch (m) {
+        case Material::Glass:
+          c = glassFacade(u, v);
+          break;
+        case Material::Brick:
+          c = brickFacade(u, v, bx, by);
+          break;
+        case Material::Concrete:
+          c = concreteFacade(u, v);
+          break;
+        case Material::Roof:
+          c = roof(u, v);
+          break;
+        case Material::Streets:
+          c = streets(u, v, metresPerPixel);
+          break;
+        case Material::Grass:
+          c = grass(u, v);
+          break;
+        case Material::Hillside:
+          c = hillside(u, v);
+          break;
+        case Material::Leaves:
+          c = leaves(u, v);
+          break;
+        case Material::Water: {
+          const float h = waveHeight(u, v);
+          const float dx = waveHeight(u + inv, v) - h, dy = waveHeight(u, v + inv) - h;
+          const float k = 24.0f;
+          c = {0.5f - dx * k, 0.5f - dy * k, 1.0f, h};
+          break;
         }
-        p[0] = byte(c.r);
-        p[1] = byte(c.g);
-        p[2] = byte(c.b);
-        p[3] = byte(c.a);
-        p += 4;
+        case Material::Clouds:
+          c = clouds(u, v);
+          break;
+        default:
+          break;
       }
+      p[0] = byte(c.r);
+      p[1] = byte(c.g);
+      p[2] = byte(c.b);
+      p[3] = byte(c.a);
+      p += 4;
+    }
   }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> halvePictures(const std::vector<std::uint8_t>& pictures, int size,
+                                        int layers) {
+  const int half = size / 2;
+  const auto at = [&](int layer, int x, int y) {
+    return (static_cast<std::size_t>(layer * size + y) * static_cast<std::size_t>(size) +
+            static_cast<std::size_t>(x)) *
+           4;
+  };
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(layers * half * half) * 4);
+  std::uint8_t* p = out.data();
+  for (int layer = 0; layer < layers; ++layer)
+    for (int y = 0; y < half; ++y)
+      for (int x = 0; x < half; ++x)
+        for (int c = 0; c < 4; ++c) {
+          const int sum = pictures[at(layer, 2 * x, 2 * y) + static_cast<std::size_t>(c)] +
+                          pictures[at(layer, 2 * x + 1, 2 * y) + static_cast<std::size_t>(c)] +
+                          pictures[at(layer, 2 * x, 2 * y + 1) + static_cast<std::size_t>(c)] +
+                          pictures[at(layer, 2 * x + 1, 2 * y + 1) + static_cast<std::size_t>(c)];
+          *p++ = static_cast<std::uint8_t>((sum + 2) / 4);
+        }
+  return out;
+}
+
+std::vector<std::uint8_t> paintMaterials(int size, int threads) {
+  size = std::max(size, 16);
+  const int rows = size * kMaterialLayers;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(rows) * static_cast<std::size_t>(size) *
+                                4);
+  const int bands = kHaveThreads ? std::clamp(threads, 1, rows) : 1;
+  std::vector<std::future<void>> others;
+  for (int b = 1; b < bands; ++b)
+    others.push_back(std::async(std::launch::async, paintRows, size, rows * b / bands,
+                                rows * (b + 1) / bands, out.data()));
+  paintRows(size, 0, rows / bands, out.data());
+  for (auto& f : others) f.get();
   return out;
 }
 

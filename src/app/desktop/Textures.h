@@ -54,7 +54,16 @@ Material materialFor(std::string_view name);
 inline constexpr int kMaterialLayers = static_cast<int>(Material::Count) - 1;
 
 // Every layer, `size` x `size` RGBA8 pixels (size a power of two, at least
-// 16), layer after layer. Each picture repeats seamlessly.
-std::vector<std::uint8_t> paintMaterials(int size);
+// 16), layer after layer. Each picture repeats seamlessly. With `threads`
+// above 1 the rows are shared out among that many threads (where the build
+// has threads); the picture is the same.
+std::vector<std::uint8_t> paintMaterials(int size, int threads = 1);
+
+// The next smaller level of detail of `layers` pictures of `size` x `size`
+// RGBA8 pixels (size even), each pixel the mean of the four it covers.
+// (The renderer builds its mipmaps so, beside the painting: a software
+// rasterizer takes far longer over them.)
+std::vector<std::uint8_t> halvePictures(const std::vector<std::uint8_t>& pictures, int size,
+                                        int layers);
 
 }  // namespace ud::desktop
