@@ -26,6 +26,7 @@
 #include "platform/analytics/SimulatedAnalytics.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/math/Compat.h"
 #include "platform/math/Text.h"

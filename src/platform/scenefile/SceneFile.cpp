@@ -1,4 +1,5 @@
 #include "platform/scenefile/SceneFile.h"
+#include "platform/core/FieldCodecs.h"
 
 #include <sys/stat.h>
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ClassInfo.h"
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 
 namespace coretest {

@@ -2,6 +2,8 @@
 // error line; opening addresses refuses what is not a web or store address.
 #include "CoreTestUtil.h"
 
+#include <nlohmann/json.hpp>
+
 namespace coretest {
 namespace {
 
