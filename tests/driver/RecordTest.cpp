@@ -208,7 +208,7 @@ TEST_P(RecordScenario, ReplaysFromItsRecording) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, RecordScenario, ::testing::ValuesIn(scenarioScripts()),
-                         [](const auto& info) { return testNameOf(info.param); });
+                         [](const auto& instance) { return testNameOf(instance.param); });
 
 TEST(Record, AQuitEndsTheRecordingWithTheFramesBeforeIt) {
   TempDir dir;

@@ -876,9 +876,9 @@ struct Driver::Session {
   // `expect [N] error TEXT`: an engine-caught fault (an empty reference, a
   // refused load) fails the run even where no expect looks for it.
   std::vector<std::pair<std::string, std::size_t>> undeclaredErrors(
-      const std::vector<Command>& script) const {
+      const std::vector<Command>& commands) const {
     std::set<std::string, std::less<>> declared;
-    for (const Command& c : script)
+    for (const Command& c : commands)
       if (c.kind == CommandKind::ExpectCount && c.counted == CountedKind::Error && c.times != 0)
         declared.insert(c.text);
     std::vector<std::pair<std::string, std::size_t>> out;
@@ -895,8 +895,8 @@ struct Driver::Session {
     if (!script.empty()) checkErrors(script);
   }
 
-  void checkErrors(const std::vector<Command>& script) {
-    for (const auto& [text, n] : undeclaredErrors(script)) {
+  void checkErrors(const std::vector<Command>& commands) {
+    for (const auto& [text, n] : undeclaredErrors(commands)) {
       std::string detail = "error " + quote(text) + " written " + std::to_string(n) +
                            (n == 1 ? " time" : " times") +
                            " and not declared (expect error TEXT declares it)";

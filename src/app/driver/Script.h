@@ -84,7 +84,7 @@ struct Command {
 };
 
 struct ScriptError : std::runtime_error {
-  ScriptError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
+  ScriptError(int at, const std::string& what) : std::runtime_error(what), line(at) {}
   int line;
 };
 

@@ -71,8 +71,8 @@ class Probe : public ud::Component {
   void onPhysics() override { note("physics"); }
   void onFrame() override { note("frame"); }
   void onLateFrame() override { note("late"); }
-  void onTriggerEnter(ud::Collider& other) override {
-    hits.push_back(other.gameObject().name());
+  void onTriggerEnter(ud::Collider& with) override {
+    hits.push_back(with.gameObject().name());
     note("trigger");
   }
   void onDisable() override { note("disable"); }

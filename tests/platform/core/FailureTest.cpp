@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"object", "contact", "Target is empty (trigger contact ended)", 1},
                       FailCase{"single", "contact",
                                "Boss.Instance is empty (trigger contact ended)", 1}),
-    [](const auto& info) { return std::string(info.param.which) + "_" + info.param.where; });
+    [](const auto& instance) {
+      return std::string(instance.param.which) + "_" + instance.param.where;
+    });
 
 TEST_F(FailureTest, SequenceFailingInItsFirstRunEndsInsideTheCall) {
   GameObject& o = engine().createObject("H");
