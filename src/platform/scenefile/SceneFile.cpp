@@ -76,7 +76,10 @@ std::string parseReason(const char* what) {
   return std::string(w);
 }
 
-bool readFile(const fs::path& path, std::uintmax_t size, std::string& out) {
+bool readFile(const fs::path& path, std::uintmax_t fileSize, std::string& out) {
+  // A file's size is 64 bits; the browser's memory is addressed in 32.
+  if (fileSize > out.max_size()) return false;
+  const auto size = static_cast<std::size_t>(fileSize);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   out.resize(size);
@@ -391,7 +394,9 @@ class Expander {
     }
     if (!objects || !objects->is_array())
       throw LoadError{doc->file + ": \"objects\" must be a list of objects"};
-    t.nodes.reserve(doc->stamp.size / 128);  // objects take a hundred bytes or more of text
+    // Objects take a hundred bytes or more of text; the text was read, so
+    // its size fits in memory.
+    t.nodes.reserve(static_cast<std::size_t>(doc->stamp.size / 128));
     for (std::size_t i = 0; i < objects->size(); ++i) addObject(t, (*objects)[i], -1, -1, *doc, i);
     return t;
   }

@@ -284,7 +284,7 @@ std::optional<OpenError> openFile(const std::string& file, int busyTimeoutMs, Op
   // there the one connection holds the file exclusively, which keeps the
   // index in the process's own memory (set before the first access).
 #ifdef __EMSCRIPTEN__
-  if (auto err = exec(db, "PRAGMA locking_mode=EXCLUSIVE")) return err;
+  if (auto e = exec(db, "PRAGMA locking_mode=EXCLUSIVE")) return e;
 #endif
   if (auto e = readStore(db, true, out)) return e;
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
