@@ -28,9 +28,8 @@ tools/killtest.sh 30
 took "killtest"
 
 if [ -x build/release/updraft ] && build/release/updraft --help | grep -q -- '--screenshot'; then
-  echo "== desktop window under Xvfb"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
-    ctest --test-dir build/release --output-on-failure -L desktop
+  echo "== desktop window under Xvfb (each test starts its own X server)"
+  ctest --test-dir build/release --output-on-failure -j "$jobs" -L desktop
   took "desktop tests"
 fi
 
@@ -38,8 +37,12 @@ echo "== asan-ubsan: unit, scenario and campaign tests"
 cmake --preset asan-ubsan >/dev/null
 cmake --build --preset asan-ubsan
 took "asan-ubsan build"
+# Every scenario already plays here; recording each one and replaying the
+# recording is checked in the release tree (the recorder's own tests run
+# here too).
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L 'unit|scenario'
+  ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L 'unit|scenario' \
+  -E '^Every/RecordScenario\.'
 took "asan-ubsan tests"
 
 echo "== fuzz targets (ASan+UBSan): each over its seed corpus and 300 mutations"

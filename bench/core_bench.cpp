@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ClassInfo.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 
 namespace {
 

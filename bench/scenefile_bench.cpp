@@ -3,15 +3,16 @@
 // Target: median at most 20 ms for loadSceneNow.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "platform/core/ClassInfo.h"
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/scenefile/JsonTree.h"
 #include "platform/scenefile/SceneFile.h"
 

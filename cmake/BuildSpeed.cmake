@@ -1,16 +1,20 @@
 # Build speed. The CI presets (release, asan-ubsan, tsan) build as unity
-# builds (CMAKE_UNITY_BUILD, batches of 8 files): GCC spends about four
-# fifths of a file's time generating code for the inline functions it uses
+# builds (CMAKE_UNITY_BUILD, batches of 32 files): GCC spends most of a
+# file's time generating code for the inline functions it uses
 # (nlohmann/json, GoogleTest, the standard library, our lambdas), and a
-# batch generates each of them once instead of once a file. Parsing is a
-# twentieth of it, so precompiled headers no longer pay there: a clean
-# ASan+UBSan tree took 1164 CPU-s with them and no unity build, 753 without
-# them as a unity build, and a unity build with them was slower than one
-# without (918 against 856; all measured at -j6 on a busy machine). A file
-# edited in a unity tree recompiles its batch; a plain tree
-# (`cmake -S . -B build/x`) compiles each file alone.
+# batch generates each of them once instead of once a file. Measured on two
+# cores of a busy machine (taskset, -j2, a clean release tree, CPU seconds):
+# batches of 8 took 592, of 16 418; with the tests' own files at -O0
+# (CMakeLists.txt) batches of 8 took 462, of 16 384, of 32 306-342.
+# The ASan+UBSan tree went from 600 to 507 with batches of 32.
 #
-# Precompiled headers stay an option (UD_PCH, off) for a plain tree: each of
+# Precompiled headers do not pay in these trees: the same release tree with
+# them took 316-388 CPU seconds against 306-342 without (two runs each), so
+# UD_PCH stays off there. A file edited in a unity tree recompiles its
+# batch; a plain tree (`cmake -S . -B build/x`) compiles each file alone.
+#
+# Precompiled headers stay an option (UD_PCH, off; on in the web preset and
+# tools/fuzz.sh's clang tree, which build file by file): each of
 # the header sets below is compiled once per tree, and every target with the
 # same compile flags reuses it.
 #
@@ -18,7 +22,8 @@
 # with the flags it was built with:
 #   ud_pch       the game, the platform services, the driver and the
 #                benchmarks (our warnings + ud_common's definitions)
-#   ud_test_pch  the unit tests (the same, plus GoogleTest's flags)
+#   ud_test_pch  the unit tests (the tests' options, -O0 included, plus
+#                GoogleTest's flags)
 #
 # ud_use_pch(<target>...) and ud_use_test_pch(<target>...) put a target on
 # one. A target built with other code-generation flags (-O, -fPIC) or with a
@@ -88,7 +93,7 @@ function(ud_use_test_pch)
   endif()
   if(NOT TARGET ud_test_pch)
     add_library(ud_test_pch OBJECT ${ud_pch_stub})
-    target_compile_options(ud_test_pch PRIVATE ${UD_WARNINGS} ${UD_PCH_FLAGS})
+    target_compile_options(ud_test_pch PRIVATE ${UD_TEST_OPTIONS} ${UD_PCH_FLAGS})
     target_link_libraries(ud_test_pch PRIVATE ud_common GTest::gtest)
     target_precompile_headers(ud_test_pch PRIVATE ${UD_PCH_HEADERS} <gtest/gtest.h>)
   endif()

@@ -92,7 +92,7 @@ void normalize(Samples& s, double peak) {
 void fadeEnds(Samples& s, double seconds) {
   const std::size_t n = std::min(s.size() / 2, static_cast<std::size_t>(seconds * kRate));
   for (std::size_t i = 0; i < n; ++i) {
-    const double w = static_cast<double>(i) / n;
+    const double w = static_cast<double>(i) / static_cast<double>(n);
     s[i] *= w;
     s[s.size() - 1 - i] *= w;
   }

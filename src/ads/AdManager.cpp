@@ -5,6 +5,7 @@
 #include "ads/AdUnitSupport.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"
 #include "platform/store/Store.h"

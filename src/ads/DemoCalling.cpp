@@ -2,6 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 
 void DemoCalling::ShowBanner() {

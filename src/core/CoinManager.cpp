@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/Preferences.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/math/Text.h"
 #include "platform/widgets/Text.h"
 

@@ -12,6 +12,7 @@
 #include "flight/TolvikHelicopter.h"
 #include "flight/UIController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"
 #include "platform/store/Store.h"

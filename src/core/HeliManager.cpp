@@ -7,6 +7,7 @@
 #include "core/Preferences.h"
 #include "flight/TolvikHelicopter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"
 

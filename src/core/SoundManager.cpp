@@ -1,6 +1,7 @@
 #include "core/SoundManager.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/core/FieldCodecs.h"
 
 void SoundManager::describe(ud::ClassBuilder<SoundManager>& c) {
   c.single(Instance);

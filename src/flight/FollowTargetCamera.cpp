@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
 

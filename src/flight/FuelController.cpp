@@ -7,6 +7,7 @@
 #include "flight/TolvikHelicopter.h"
 #include "flight/UIController.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/math/Math.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Text.h"

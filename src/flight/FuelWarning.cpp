@@ -5,6 +5,7 @@
 #include "flight/FuelController.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/widgets/Image.h"
 
 void FuelWarning::describe(ud::ClassBuilder<FuelWarning>& c) {

@@ -1,6 +1,7 @@
 #include "flight/GroundContact.h"
 
 #include "platform/core/Colliders.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
 

@@ -6,6 +6,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"
 #include "platform/media/Animation.h"

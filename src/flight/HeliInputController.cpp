@@ -1,6 +1,7 @@
 #include "flight/HeliInputController.h"
 
 #include "flight/TolvikHelicopter.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/widgets/Slider.h"
 
 void HeliInputController::describe(ud::ClassBuilder<HeliInputController>& c) {

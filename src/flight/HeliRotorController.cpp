@@ -4,6 +4,7 @@
 
 #include "flight/TolvikHelicopter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 
 void HeliRotorController::describe(ud::ClassBuilder<HeliRotorController>& c) {

@@ -7,6 +7,7 @@
 #include "flight/TolvikHelicopter.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"

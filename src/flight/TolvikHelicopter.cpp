@@ -11,6 +11,7 @@
 #include "flight/UIController.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"
 #include "platform/widgets/Slider.h"

@@ -1,6 +1,7 @@
 #include "flight/UIController.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/math/Math.h"
 #include "platform/widgets/Slider.h"

@@ -2,6 +2,7 @@
 
 #include "missions/Checkpoint.h"
 #include "missions/LookAtTargetController.h"
+#include "platform/core/FieldCodecs.h"
 
 void CheckpointController::onStart() {
   if (CheckpointsList.empty()) return;

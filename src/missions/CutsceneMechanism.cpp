@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "flight/UIController.h"
 #include "missions/RuntimeInstruction.h"
+#include "platform/core/FieldCodecs.h"
 #include "ui/Fader.h"
 
 void CutsceneMechanism::onStart() {

@@ -6,6 +6,7 @@
 #include "flight/UIController.h"
 #include "missions/ComponentOf.h"
 #include "platform/core/Colliders.h"
+#include "platform/core/FieldCodecs.h"
 #include "ui/Fader.h"
 
 void HeliTrigger::Triggered() {

@@ -6,6 +6,7 @@
 #include "flight/UIController.h"
 #include "missions/ComponentOf.h"
 #include "missions/RuntimeInstruction.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/media/Animation.h"
 #include "ui/Fader.h"
 

@@ -4,6 +4,7 @@
 #include "core/HeliManager.h"
 #include "flight/TolvikHelicopter.h"
 #include "missions/ComponentOf.h"
+#include "platform/core/FieldCodecs.h"
 
 void Level17LastTask::onStart() {
   startSequence(startTask());

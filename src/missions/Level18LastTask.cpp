@@ -1,6 +1,7 @@
 #include "missions/Level18LastTask.h"
 
 #include "core/GameManager.h"
+#include "platform/core/FieldCodecs.h"
 
 void Level18LastTask::onStart() {
   startSequence(startTask());

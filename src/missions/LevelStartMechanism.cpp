@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/HeliManager.h"
 #include "flight/UIController.h"
+#include "platform/core/FieldCodecs.h"
 
 void LevelStartMechanism::onStart() {
   UIController::Instance->DisableStartEngineBtn();

@@ -1,6 +1,7 @@
 #include "missions/LookAtTargetController.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/math/Math.h"
 
 void LookAtTargetController::onLateFrame() {

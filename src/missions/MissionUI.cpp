@@ -2,6 +2,7 @@
 
 #include "core/LevelManager.h"
 #include "core/Preferences.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/math/Text.h"
 #include "platform/widgets/Text.h"
 

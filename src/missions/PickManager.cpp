@@ -6,6 +6,7 @@
 #include "flight/UIController.h"
 #include "missions/Tutorial.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/math/Text.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"

@@ -5,6 +5,7 @@
 #include "missions/PickableAnim.h"
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/media/Visuals.h"
 
 void Pickable::PickIt() {

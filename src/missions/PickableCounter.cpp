@@ -1,6 +1,7 @@
 #include "missions/PickableCounter.h"
 
 #include "missions/PickManager.h"
+#include "platform/core/FieldCodecs.h"
 
 void PickableCounter::onStart() {
   // An empty list is a level-design error: no collection goal at all.

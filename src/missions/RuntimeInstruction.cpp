@@ -4,6 +4,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Text.h"
 

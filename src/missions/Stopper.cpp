@@ -3,6 +3,7 @@
 #include "missions/ComponentOf.h"
 #include "missions/Tutorial.h"
 #include "platform/core/Colliders.h"
+#include "platform/core/FieldCodecs.h"
 
 void Stopper::StopHeli() {
   componentOf<ud::BoxCollider>(gameObject()).setEnabled(false);  // one-shot

@@ -9,6 +9,7 @@
 #include "missions/HeliTrigger.h"
 #include "missions/Pickable.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Text.h"
 #include "platform/media/Visuals.h"

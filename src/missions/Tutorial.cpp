@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/Preferences.h"
 #include "flight/TolvikHelicopter.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/widgets/Slider.h"
 
 void Tutorial::onStart() {

@@ -1,6 +1,7 @@
 #include "ui/DontDestroyOnLoad.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 
 void DontDestroyOnLoad::onCreated() {

@@ -1,6 +1,7 @@
 #include "ui/Fader.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/widgets/Image.h"
 
 namespace {

@@ -16,7 +16,9 @@ class Image;
 class Fader : public ud::Component {
   UD_COMPONENT(Fader)
 
-  enum transition { fadeInOut = 0, gates = 1, radial = 2 };
+  // On int, so that any number a scene file gives is a value of the type (an
+  // unknown look only stores the uncover time).
+  enum transition : int { fadeInOut = 0, gates = 1, radial = 2 };
 
  private:
   // Uncover time of the transition last started: read when an uncovering

@@ -4,6 +4,7 @@
 #include "core/Preferences.h"
 #include "core/SoundManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/math/Text.h"
 #include "platform/media/Visuals.h"
 #include "platform/store/Store.h"

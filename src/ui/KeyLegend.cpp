@@ -1,6 +1,7 @@
 #include "ui/KeyLegend.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 
 void KeyLegend::describe(ud::ClassBuilder<KeyLegend>& c) {

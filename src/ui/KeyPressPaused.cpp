@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/FieldCodecs.h"
+
 namespace {
 
 bool isKeyName(const std::string& name) {
@@ -34,6 +36,10 @@ std::string nameOfCode(int code) {
 }
 
 }  // namespace
+
+ud::Json ud::Codec<ud::KeyCode>::write(const ud::KeyCode& v) {
+  return v.name;
+}
 
 void ud::Codec<ud::KeyCode>::read(ud::KeyCode& v, const ud::Json& j, ud::FieldContext&) {
   if (j.is_number_integer()) {

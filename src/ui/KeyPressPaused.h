@@ -13,7 +13,7 @@
 template <>
 struct ud::Codec<ud::KeyCode> {
   static void read(ud::KeyCode& v, const ud::Json& j, ud::FieldContext& ctx);
-  static ud::Json write(const ud::KeyCode& v) { return v.name; }
+  static ud::Json write(const ud::KeyCode& v);
 };
 
 class KeyPressPaused : public ud::Component {

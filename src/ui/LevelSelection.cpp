@@ -7,6 +7,7 @@
 #include "core/Preferences.h"
 #include "core/SoundManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/math/Text.h"
 #include "platform/store/Store.h"
 #include "platform/widgets/Button.h"

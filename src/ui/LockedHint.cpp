@@ -1,5 +1,6 @@
 #include "ui/LockedHint.h"
 
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 #include "platform/widgets/Text.h"
 

@@ -3,6 +3,7 @@
 #include "ads/CustomAnalytics.h"
 #include "core/Preferences.h"
 #include "core/SoundManager.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/widgets/Button.h"
 #include "ui/Panels.h"
 

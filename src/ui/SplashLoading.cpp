@@ -2,6 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/widgets/Text.h"
 
 // Showing the panel's object starts it. onEnable runs only when the object

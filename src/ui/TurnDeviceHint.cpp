@@ -1,6 +1,7 @@
 #include "ui/TurnDeviceHint.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 
 void TurnDeviceHint::describe(ud::ClassBuilder<TurnDeviceHint>& c) {

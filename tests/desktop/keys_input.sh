@@ -10,7 +10,7 @@ for i in $(seq 1 100); do
   sleep 0.1
 done
 if [ -n "$W" ]; then
-  xdotool mousemove --window "$W" 640 100
+  xdotool mousemove --window "$W" 320 50
   sleep 9
   xdotool keydown i
   sleep 0.6

@@ -1,8 +1,8 @@
 #!/bin/sh
 # A player at the window, through the X server: a click on the briefing's
 # close button, the engine started, the throttle dragged up with the mouse,
-# a key held, a click on nothing. Canvas points are for a 1280 x 720 window
-# (2/3 pixel per canvas unit). Reads its stdin (the window's output) to the
+# a key held, a click on nothing. Points are for a 640 x 360 window (1/3
+# pixel per canvas unit). Reads its stdin (the window's output) to the
 # end, so the window never writes into a closed pipe.
 for i in $(seq 1 100); do
   W=$(xdotool search --name '^Updraft$' 2>/dev/null | head -1)
@@ -11,15 +11,15 @@ for i in $(seq 1 100); do
 done
 if [ -n "$W" ]; then
   sleep 1
-  xdotool mousemove --window "$W" 640 353 click 1
+  xdotool mousemove --window "$W" 320 176 click 1
   sleep 0.5
-  xdotool mousemove --window "$W" 926 620 mousedown 1
+  xdotool mousemove --window "$W" 463 310 mousedown 1
   sleep 0.15
   xdotool mouseup 1
   sleep 7.5
-  xdotool mousemove --window "$W" 106 660 mousedown 1
-  for y in 640 600 550 500 450 400 350 300 287; do
-    xdotool mousemove --window "$W" 106 "$y"
+  xdotool mousemove --window "$W" 53 330 mousedown 1
+  for y in 320 300 275 250 225 200 175 150 143; do
+    xdotool mousemove --window "$W" 53 "$y"
     sleep 0.03
   done
   xdotool mouseup 1
@@ -27,7 +27,7 @@ if [ -n "$W" ]; then
   xdotool keydown a
   sleep 0.4
   xdotool keyup a
-  xdotool mousemove --window "$W" 100 100 click 1
+  xdotool mousemove --window "$W" 50 50 click 1
 else
   echo "player_input.sh: no window named Updraft" >&2
 fi

@@ -3,6 +3,8 @@
 # GamePlay it plays the same script a second time, hiding the flight
 # controls just before the shot: the two shots must differ on both lower
 # sides of the screen, where the throttle and the climb/dive controls sit.
+# The window is 640 x 360: under Mesa's software renderer a frame's time
+# grows with its pixels, and this shape lays out as 1280 x 720 does.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -19,7 +21,8 @@ string(REGEX REPLACE "^# shot at:[ ]*" "" at "${at_line}")
 
 function(play name script_file)
   execute_process(
-    COMMAND ${UPDRAFT} --scene ${scene} --data-dir ${WORK}/${name} --script ${script_file}
+    COMMAND ${UPDRAFT} --scene ${scene} --size 640x360 --data-dir ${WORK}/${name}
+      --script ${script_file}
       --trace ${WORK}/${name}.jsonl --screenshot ${WORK}/${name}.png --at ${at}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message("${out}${err}")

@@ -183,7 +183,7 @@ TEST_P(LayoutRule, PortraitAsksToTurnTheDeviceAndStillFits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LayoutRule, ::testing::ValuesIn(kScreens),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace ud

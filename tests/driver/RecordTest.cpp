@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/driver/Driver.h"
 #include "app/driver/Recorder.h"
@@ -154,35 +157,58 @@ DriverOptions optionsOf(const std::string& script) {
   return o;
 }
 
-// Every scenario script, recorded as it plays and replayed from the
-// recording on a fresh data directory, does the same again.
-TEST(Record, EveryScenarioReplaysFromItsRecording) {
+// Every scenario script, as a path relative to tests/scenarios, sorted.
+std::vector<std::string> scenarioScripts() {
   const std::filesystem::path root = std::filesystem::path(UD_SOURCE_DIR) / "tests/scenarios";
-  std::vector<std::filesystem::path> scripts;
+  std::vector<std::string> scripts;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-    if (e.path().extension() == ".script") scripts.push_back(e.path());
+    if (e.path().extension() == ".script")
+      scripts.push_back(std::filesystem::relative(e.path(), root).string());
   std::sort(scripts.begin(), scripts.end());
-  ASSERT_FALSE(scripts.empty());
-  for (const auto& path : scripts) {
-    SCOPED_TRACE(path.string());
-    TempDir dir;
-    DriverOptions o = optionsOf(readFile(path.string()));
-    o.keepRecords = true;
-    o.dataDir = dir.file("played");
-    o.recordPath = dir.file("recorded.script");
-    Driver played(o);
-    const int code = played.run(readFile(path.string()));
-    const std::string rec = readFile(o.recordPath);
-
-    DriverOptions r = optionsOf(rec);
-    r.keepRecords = true;
-    r.dataDir = dir.file("replayed");
-    r.scriptName = "recording";
-    Driver replayed(r);
-    EXPECT_EQ(replayed.run(rec), code) << replayed.error();
-    EXPECT_EQ(gameVisible(replayed.records()), gameVisible(played.records()));
-  }
+  return scripts;
 }
+
+// "gameplay/crash.script" -> "gameplay_crash": a test name may hold only
+// letters, digits and underscores.
+std::string testNameOf(const std::string& script) {
+  std::string name = script.substr(0, script.rfind('.'));
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+// Each scenario is a test of its own, so the replays of a slow tree run in
+// parallel.
+class RecordScenario : public ::testing::TestWithParam<std::string> {};
+
+TEST(Record, ThereAreScenariosToReplay) {
+  EXPECT_FALSE(scenarioScripts().empty());
+}
+
+// A scenario script, recorded as it plays and replayed from the recording
+// on a fresh data directory, does the same again.
+TEST_P(RecordScenario, ReplaysFromItsRecording) {
+  const std::string path = std::string(UD_SOURCE_DIR) + "/tests/scenarios/" + GetParam();
+  TempDir dir;
+  DriverOptions o = optionsOf(readFile(path));
+  o.keepRecords = true;
+  o.dataDir = dir.file("played");
+  o.recordPath = dir.file("recorded.script");
+  Driver played(o);
+  const int code = played.run(readFile(path));
+  const std::string rec = readFile(o.recordPath);
+
+  DriverOptions r = optionsOf(rec);
+  r.keepRecords = true;
+  r.dataDir = dir.file("replayed");
+  r.scriptName = "recording";
+  Driver replayed(r);
+  EXPECT_EQ(replayed.run(rec), code) << replayed.error();
+  EXPECT_EQ(gameVisible(replayed.records()), gameVisible(played.records()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, RecordScenario, ::testing::ValuesIn(scenarioScripts()),
+                         [](const auto& instance) { return testNameOf(instance.param); });
 
 TEST(Record, AQuitEndsTheRecordingWithTheFramesBeforeIt) {
   TempDir dir;

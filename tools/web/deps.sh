@@ -76,7 +76,7 @@ unpack() { # unpack <source package>: prints the unpacked folder
 }
 
 export NODE_PATH=/usr/share/nodejs
-jobs=${UPDRAFT_WEB_JOBS:-6}
+jobs=${UPDRAFT_WEB_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-6}}
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF
   -DCMAKE_POLICY_DEFAULT_CMP0077=NEW)

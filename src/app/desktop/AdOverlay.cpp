@@ -63,8 +63,9 @@ void AdOverlay::build(Vec2 screen) {
     frame(box, std::max(2.0f, 3.0f * k), kEdge);
     const Vec2 c = (box.p0 + box.p1) * 0.5f;
     const int px = std::max(8, static_cast<int>(std::min(h * 0.4f, 40.0f * k)));
-    label(b.size.fullWidth ? "Test Ad: banner" : "Test Ad", c - Vec2(0.0f, px * 0.35f), px, kInk);
-    label(b.unit, c + Vec2(0.0f, px * 0.6f), std::max(6, px / 2), kInk * Vec4(1, 1, 1, 0.7f));
+    const auto size = static_cast<float>(px);  // a font size: exact in a float
+    label(b.size.fullWidth ? "Test Ad: banner" : "Test Ad", c - Vec2(0.0f, size * 0.35f), px, kInk);
+    label(b.unit, c + Vec2(0.0f, size * 0.6f), std::max(6, px / 2), kInk * Vec4(1, 1, 1, 0.7f));
     banners_.push_back({b.ad, box});
   }
 

@@ -10,6 +10,11 @@ namespace {
 
 constexpr float kTau = 2.0f * kPi;
 
+// i / n as a float: the step counts of a mesh are small, so both are exact.
+float fraction(int i, int n) {
+  return static_cast<float>(i) / static_cast<float>(n);
+}
+
 struct Builder {
   MeshData m;
   std::uint32_t vertex(Vec3 p, Vec3 n, Vec2 uv) {
@@ -86,7 +91,7 @@ void cap(Builder& b, int segments, float y, float ny) {
 MeshData cylinder(int n) {
   Builder b;
   for (int i = 0; i <= n; ++i) {
-    float t = static_cast<float>(i) / n;
+    float t = fraction(i, n);
     float c = std::cos(kTau * t), s = std::sin(kTau * t);
     auto lo = b.vertex({0.5f * c, -0.5f, 0.5f * s}, {c, 0, s}, {t, 0});
     auto hi = b.vertex({0.5f * c, 0.5f, 0.5f * s}, {c, 0, s}, {t, 1});
@@ -103,7 +108,7 @@ MeshData cylinder(int n) {
 MeshData cone(int n) {
   Builder b;
   for (int i = 0; i < n; ++i) {
-    float t0 = static_cast<float>(i) / n, t1 = static_cast<float>(i + 1) / n;
+    float t0 = fraction(i, n), t1 = fraction(i + 1, n);
     float tm = 0.5f * (t0 + t1);
     auto normal = [](float t) {
       return glm::normalize(Vec3(std::cos(kTau * t), 0.5f, std::sin(kTau * t)));
@@ -122,10 +127,10 @@ MeshData cone(int n) {
 MeshData sphere(int rings, int segments) {
   Builder b;
   for (int r = 0; r <= rings; ++r) {
-    float v = static_cast<float>(r) / rings;
+    float v = fraction(r, rings);
     float phi = kPi * v;
     for (int s = 0; s <= segments; ++s) {
-      float u = static_cast<float>(s) / segments;
+      float u = fraction(s, segments);
       Vec3 n(std::sin(phi) * std::cos(kTau * u), -std::cos(phi),
              std::sin(phi) * std::sin(kTau * u));
       auto i = b.vertex(0.5f * n, n, {u, v});
@@ -143,13 +148,12 @@ MeshData torus(int around, int tube) {
   Builder b;
   const float major = 0.4f, minor = 0.1f;
   for (int i = 0; i <= around; ++i) {
-    float u = kTau * static_cast<float>(i) / around;
+    float u = kTau * static_cast<float>(i) / static_cast<float>(around);
     Vec3 radial(std::cos(u), std::sin(u), 0.0f);
     for (int j = 0; j <= tube; ++j) {
-      float v = kTau * static_cast<float>(j) / tube;
+      float v = kTau * static_cast<float>(j) / static_cast<float>(tube);
       Vec3 n = std::cos(v) * radial + std::sin(v) * Vec3(0, 0, 1);
-      auto k = b.vertex(major * radial + minor * n, n,
-                        {static_cast<float>(i) / around, static_cast<float>(j) / tube});
+      auto k = b.vertex(major * radial + minor * n, n, {fraction(i, around), fraction(j, tube)});
       if (i > 0 && j > 0) {
         const std::uint32_t row = tube + 1;
         b.tri(k - row - 1, k - row, k);

@@ -871,7 +871,8 @@ void SceneRenderer::addRotorDisc(const GameObject& rotor, float degreesPerSecond
 void SceneRenderer::draw(Engine& engine, int width, int height, int quality, FrameStats& stats) {
   const QualitySettings q = qualitySettings(quality);
   uploadMaterials();
-  time_ = engine.time().gameTime;
+  // The shaders' clock is a float: still a quarter-millisecond step after an hour of play.
+  time_ = static_cast<float>(engine.time().gameTime);
   gather(engine);
   // A camera that jumped (a level's start, a cutscene) may see what the
   // last frame's reach left out: look again from where the cameras are now.

@@ -318,7 +318,7 @@ void UiRenderer::text(const Text& t, const CanvasRect& rect, Vec4 tint) {
       for (std::size_t i = b; i < nl; ++i) {
         int adv = atlas_.glyph(px, s[i]).advance;
         if (s[i] == U' ') lastSpace = i;
-        if (w + adv > wrap && i > b && lastSpace != std::u32string::npos) {
+        if (static_cast<float>(w + adv) > wrap && i > b && lastSpace != std::u32string::npos) {
           e = lastSpace;
           break;
         }

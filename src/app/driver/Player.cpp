@@ -11,6 +11,7 @@
 #include "app/driver/Targets.h"
 #include "platform/ads/Sdk.h"
 #include "platform/analytics/SimulatedAnalytics.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/math/Compat.h"
 #include "platform/math/Text.h"
 #include "platform/store/Store.h"

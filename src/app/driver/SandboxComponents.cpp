@@ -3,6 +3,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/math/Text.h"
 

@@ -353,7 +353,7 @@ void Core::initialize(InitCallback done) {
   trace({{"kind", "ad"}, {"what", "initialize"}});
   owe(options_.initSeconds, [this, done = std::move(done)] {
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard workerLock(mutex_);
       if (stopped_) return;
       trace({{"kind", "ad"}, {"what", "initialized"}});
     }

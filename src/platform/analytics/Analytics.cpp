@@ -1,6 +1,7 @@
 #include "platform/analytics/Analytics.h"
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
 

@@ -139,7 +139,7 @@ void SimulatedAnalytics::checkDependencies(std::function<void(Status)> done) {
   workers_->run([this, done = std::move(done)] {
     const Status status = status_;
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard workerLock(mutex_);
       traceLocked({{"kind", "analytics"},
                    {"what", "dependencies"},
                    {"status", dependencyStatusName(status)}});

@@ -1,4 +1,4 @@
-#include "platform/core/ClassInfo.h"
+#include "platform/core/FieldCodecs.h"
 
 #include <cmath>
 #include <limits>

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/core/Colliders.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/store/Store.h"
 #include "platform/threads/Threads.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 
 namespace ud {

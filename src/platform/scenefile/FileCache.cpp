@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 namespace ud {
 
 const Json& Document::json(const JsonNode& value) const {
@@ -14,7 +16,10 @@ const Json& Document::json(const JsonNode& value) const {
 
 namespace {
 
-bool readFile(const std::filesystem::path& path, std::uintmax_t size, std::string& out) {
+bool readFile(const std::filesystem::path& path, std::uintmax_t fileSize, std::string& out) {
+  // A file's size is 64 bits; the browser's memory is addressed in 32.
+  if (fileSize > out.max_size()) return false;
+  const auto size = static_cast<std::size_t>(fileSize);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   out.resize(size);

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/math/Compat.h"
 
 namespace ud {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 
 namespace ud {

@@ -8,6 +8,7 @@
 // (its single instance, else the first on an active object).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 
 namespace ud {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/FieldCodecs.h"
+
 namespace ud {
 
 void Canvas::describe(ClassBuilder<Canvas>& c) {

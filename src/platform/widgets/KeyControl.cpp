@@ -1,5 +1,7 @@
 #include "platform/widgets/KeyControl.h"
 
+#include "platform/core/FieldCodecs.h"
+
 namespace ud {
 
 void KeyControl::describe(ClassBuilder<KeyControl>& c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/FieldCodecs.h"
 #include "platform/core/GameObject.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Rect.h"

@@ -1,5 +1,7 @@
 #include "platform/widgets/Text.h"
 
+#include "platform/core/FieldCodecs.h"
+
 namespace ud {
 
 void Text::describe(ClassBuilder<Text>& c) {

@@ -141,11 +141,11 @@ LevelTest::LevelTest() {
   spawner->HeliCam = camera;
   for (int i = 1; i <= 3; ++i) {
     ud::GameObject& spawn = object("Spawn" + std::to_string(i), root);
-    spawn.setPosition(ud::Vec3(10.0f * i, 0.0f, 0.0f));
+    spawn.setPosition(ud::Vec3(10.0f * static_cast<float>(i), 0.0f, 0.0f));
     spawner->SpawnPoint.push_back(&spawn);
-    spawner->XtargetRot.push_back(90.0f * (i - 1));
+    spawner->XtargetRot.push_back(90.0f * static_cast<float>(i - 1));
     ud::GameObject& camSpawn = object("CamSpawn" + std::to_string(i), root);
-    camSpawn.setPosition(ud::Vec3(10.0f * i, 5.0f, -10.0f));
+    camSpawn.setPosition(ud::Vec3(10.0f * static_cast<float>(i), 5.0f, -10.0f));
     spawner->CamSpawnPoints.push_back(&camSpawn);
   }
 

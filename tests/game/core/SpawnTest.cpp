@@ -89,7 +89,7 @@ TEST_F(SpawnTest, PlacesThePlayerWhenAsked) {
   levels->respawnPlayer = true;
   for (int i = 1; i <= 3; ++i) {
     ud::GameObject& p = object("PlayerSpawn" + std::to_string(i), root);
-    p.setPosition(ud::Vec3(0.0f, 0.0f, 100.0f * i));
+    p.setPosition(ud::Vec3(0.0f, 0.0f, 100.0f * static_cast<float>(i)));
     levels->playerSpawns.push_back(&p);
   }
   go();

@@ -35,7 +35,8 @@ class FuelTest : public LevelTest {
 TEST_F(FuelTest, FactorOneEmptiesTheTankInAHundredTicks) {
   running();
   const std::vector<float> seen = ticks(1.0f, 100);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], 99.0f - i) << i;
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(seen[static_cast<std::size_t>(i)], 99.0f - static_cast<float>(i)) << i;
   EXPECT_EQ(fuelBar->fillAmount(), 0.0f);
   EXPECT_FALSE(fuelPanel->activeSelf());
   seconds(1.0);  // 100 s after the start

@@ -300,11 +300,14 @@ TEST_P(HeliControllerHealthTest, TheEngineClipIsSetAtPointThreeSecondsUnlessHeal
   EXPECT_EQ(engineSound->mute, !c.clipSet);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HealthIndex, HeliControllerHealthTest,
-    ::testing::Values(HealthCase{"absent", false, 0, true}, HealthCase{"zero", true, 0, true},
-                      HealthCase{"three", true, 3, true}, HealthCase{"minusOne", true, -1, false}),
-    [](const ::testing::TestParamInfo<HealthCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HealthIndex, HeliControllerHealthTest,
+                         ::testing::Values(HealthCase{"absent", false, 0, true},
+                                           HealthCase{"zero", true, 0, true},
+                                           HealthCase{"three", true, 3, true},
+                                           HealthCase{"minusOne", true, -1, false}),
+                         [](const ::testing::TestParamInfo<HealthCase>& instance) {
+                           return std::string(instance.param.name);
+                         });
 
 // --- speed and the readout ----------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The diagnostic overlays: the frame-time readout and its toggle, and the
 // time-scale keys.
 #include "MenuTestUtil.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/widgets/Text.h"
 #include "ui/KeyLegend.h"
 #include "ui/KeyPressPaused.h"

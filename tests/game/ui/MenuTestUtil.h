@@ -4,6 +4,7 @@
 // a small probe that notes when an object is shown.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

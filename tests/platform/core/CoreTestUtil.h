@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ClassInfo.h"
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 
 namespace coretest {
@@ -71,8 +71,8 @@ class Probe : public ud::Component {
   void onPhysics() override { note("physics"); }
   void onFrame() override { note("frame"); }
   void onLateFrame() override { note("late"); }
-  void onTriggerEnter(ud::Collider& other) override {
-    hits.push_back(other.gameObject().name());
+  void onTriggerEnter(ud::Collider& with) override {
+    hits.push_back(with.gameObject().name());
     note("trigger");
   }
   void onDisable() override { note("disable"); }

@@ -2,6 +2,8 @@
 // error line; opening addresses refuses what is not a web or store address.
 #include "CoreTestUtil.h"
 
+#include <nlohmann/json.hpp>
+
 namespace coretest {
 namespace {
 
@@ -103,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"object", "contact", "Target is empty (trigger contact ended)", 1},
                       FailCase{"single", "contact",
                                "Boss.Instance is empty (trigger contact ended)", 1}),
-    [](const auto& info) { return std::string(info.param.which) + "_" + info.param.where; });
+    [](const auto& instance) {
+      return std::string(instance.param.which) + "_" + instance.param.where;
+    });
 
 TEST_F(FailureTest, SequenceFailingInItsFirstRunEndsInsideTheCall) {
   GameObject& o = engine().createObject("H");

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MidFrameCase{"frame", "B.start B.late B.physics B.frame B.late"},
                       MidFrameCase{"Ping", "B.start B.late B.physics B.frame B.late"},
                       MidFrameCase{"late", "B.start B.physics B.frame B.late"}),
-    [](const auto& info) { return std::string(info.param.phase); });
+    [](const auto& instance) { return std::string(instance.param.phase); });
 
 TEST_F(LifecycleTest, ComponentSwitchedOnByAStartStepStartsInTheSamePhase) {
   Probe& a = probe("A");

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"NoTrigger", true, false, true, false, false},
                       PairCase{"NoBody", false, true, false, true, false},
                       PairCase{"NoBodyOneTrigger", false, true, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(TriggerTest, CollidersOfOneBodyNeverTouch) {
   GameObject& h = heli();

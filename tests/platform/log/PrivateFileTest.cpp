@@ -73,7 +73,7 @@ void PrintTo(const Place& p, std::ostream* os) {
 
 class PrivateFilePlace : public ::testing::TestWithParam<Place> {};
 INSTANTIATE_TEST_SUITE_P(Cases, PrivateFilePlace, ::testing::ValuesIn(kPlaces),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 TEST_P(PrivateFilePlace, OpensOnlyARegularFileAndLeavesOthersAlone) {
   const Place& place = GetParam();

@@ -109,7 +109,8 @@ TEST(AabbTree, SortedInsertsStayShallow) {
   // Leaves arriving in order along a line are the worst case for a tree
   // without rotations (it degenerates into a list).
   AabbTree tree;
-  for (int i = 0; i < 4096; ++i) tree.insert(boxAt({i * 2.0f, 0, 0}, Vec3(0.5f)), i);
+  for (int i = 0; i < 4096; ++i)
+    tree.insert(boxAt({static_cast<float>(i) * 2.0f, 0, 0}, Vec3(0.5f)), i);
   EXPECT_STREQ(tree.check(), "");
   EXPECT_LE(tree.height(), 24);
 }
@@ -121,9 +122,10 @@ TEST(AabbTree, RebuildKeepsProxiesAndBalances) {
   // and nested boxes (no split separates their centres).
   proxies.push_back(tree.insert(boxAt({0, -1, 0}, {5000, 1, 5000}), 0));
   for (int i = 1; i <= 2000; ++i)
-    proxies.push_back(tree.insert(boxAt({i * 3.0f, 2, 0}, Vec3(1, 2, 1)), i));
+    proxies.push_back(tree.insert(boxAt({static_cast<float>(i) * 3.0f, 2, 0}, Vec3(1, 2, 1)), i));
   for (int i = 0; i < 20; ++i)
-    proxies.push_back(tree.insert(boxAt({-50, 0, 0}, Vec3(1.0f + i)), 2001 + i));
+    proxies.push_back(
+        tree.insert(boxAt({-50, 0, 0}, Vec3(1.0f + static_cast<float>(i))), 2001 + i));
   for (int i = 0; i < 20; ++i)
     proxies.push_back(tree.insert(boxAt({-500, 0, 0}, Vec3(1.0f)), 2021 + i));
   tree.rebuild();

@@ -106,9 +106,9 @@ TEST_P(NarrowPhase, MatchesExpectedBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NarrowPhase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
+                         [](const testing::TestParamInfo<Case>& instance) {
                            std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
+                           for (const char* p = instance.param.name; *p; ++p)
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });

@@ -59,7 +59,8 @@ TEST(PhysicsWorld, ANewColliderAlreadyInPlaceIsReported) {
 TEST(PhysicsWorld, PairsComeSortedByIds) {
   PhysicsWorld w;
   std::vector<ColliderId> zones;
-  for (int i = 0; i < 5; ++i) zones.push_back(w.add(box({i * 0.1f, 0, 0}, Vec3(1)), true, kNoBody));
+  for (int i = 0; i < 5; ++i)
+    zones.push_back(w.add(box({static_cast<float>(i) * 0.1f, 0, 0}, Vec3(1)), true, kNoBody));
   const ColliderId heli = w.add(kFar, true, kHeli);
   const ColliderId cage = w.add(box({-100, 0, 0}, Vec3(1)), false, kCage);
   w.step();
@@ -116,9 +117,9 @@ TEST_P(Eligibility, DecidesWhetherAnOverlapCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Eligibility, testing::ValuesIn(kRules),
-                         [](const testing::TestParamInfo<Rule>& info) {
+                         [](const testing::TestParamInfo<Rule>& instance) {
                            std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
+                           for (const char* p = instance.param.name; *p; ++p)
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
@@ -214,13 +215,14 @@ TEST(PhysicsWorld, ASmallBodyOnAVastGround) {
   const ColliderId ground = w.add(box({0, -0.5f, 0}, {5000, 0.5f, 5000}), true, kNoBody);
   std::vector<ColliderId> houses;
   for (int i = 0; i < 50; ++i)
-    houses.push_back(w.add(box({i * 40.0f, 5, 0}, {4, 5, 4}), false, kNoBody));
+    houses.push_back(w.add(box({static_cast<float>(i) * 40.0f, 5, 0}, {4, 5, 4}), false, kNoBody));
   const ColliderId heli = w.add(box({-20, 0.5f, 0}, Vec3(0.5f)), false, kHeli);
   EXPECT_EQ(w.step(), (Pairs{{ground, heli}}));
 
   // Sliding along the ground for kilometres, touching it all the time.
   for (int i = 0; i < 400; ++i) {
-    w.move(heli, box({-20 - i * 10.0f, 0.5f, i * 5.0f}, Vec3(0.5f), turn({0, 1, 0}, i * 3.0f)));
+    const auto f = static_cast<float>(i);
+    w.move(heli, box({-20 - f * 10.0f, 0.5f, f * 5.0f}, Vec3(0.5f), turn({0, 1, 0}, f * 3.0f)));
     ASSERT_TRUE(w.step().empty()) << "step " << i;
   }
   w.move(heli, box({0, 3, 0}, Vec3(0.5f)));
@@ -292,7 +294,8 @@ TEST(PhysicsWorld, NonFiniteShapesTouchNothingUntilFixed) {
 
 TEST(PhysicsWorld, AStepWithNoChangesReportsNothing) {
   PhysicsWorld w;
-  for (int i = 0; i < 100; ++i) w.add(box({i * 1.5f, 0, 0}, Vec3(1)), i % 2 == 0, kNoBody);
+  for (int i = 0; i < 100; ++i)
+    w.add(box({static_cast<float>(i) * 1.5f, 0, 0}, Vec3(1)), i % 2 == 0, kNoBody);
   const ColliderId heli = w.add(box({10, 0, 0}, Vec3(3)), true, kHeli);
   EXPECT_FALSE(w.step().empty());
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(w.step().empty());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ClassInfo.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/scenefile/Platform.h"
 #include "platform/scenefile/SceneFile.h"

@@ -324,7 +324,7 @@ void PrintTo(const HostileFile& f, std::ostream* os) {
 class StoreHostileFileTest : public ::testing::TestWithParam<HostileFile> {};
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoreHostileFileTest, ::testing::ValuesIn(kHostileFiles),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& instance) { return instance.param.name; });
 
 // A regular file's bytes ("" for anything else: a FIFO would block).
 std::string contentOf(const std::string& path) {

@@ -28,7 +28,9 @@ class StoreValuesTest : public ::testing::TestWithParam<bool> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StoreValuesTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnDisk" : "InMemory"; });
+                         [](const auto& instance) {
+                           return instance.param ? "OnDisk" : "InMemory";
+                         });
 
 TEST_P(StoreValuesTest, AbsentKeyReadsAsTheDefaultOrZero) {
   EXPECT_FALSE(store_->hasKey("HighScore"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WidgetFixture.h"
+#include "platform/core/FieldCodecs.h"
 
 namespace widgets_test {
 namespace {

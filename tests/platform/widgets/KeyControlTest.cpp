@@ -19,8 +19,8 @@ std::string load(Engine& e, GameObject& o, const char* json, KeyControl** out = 
     const Json fields = Json::parse(json);
     for (auto it = fields.begin(); it != fields.end(); ++it)
       info.field(it.key())->read(k, *it, ctx);
-  } catch (const FieldError& e) {
-    return e.message;
+  } catch (const FieldError& error) {
+    return error.message;
   }
   for (const DataCheck& check : info.checks)
     if (std::string why = check(k); !why.empty()) return why;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/widgets/Widgets.h"
 
