@@ -54,11 +54,11 @@ void GameManager::describe(ud::ClassBuilder<GameManager>& c) {
   c.op("HeliCamStatus", &GameManager::HeliCamStatus);
   c.op("ShowAds", &GameManager::ShowAds);
 
-  c.check([](const GameManager& g) -> std::string {
-    if (g.CompleteReward.empty()) return "CompleteReward must hold at least one reward";
+  c.check([](const GameManager& g) -> ud::Status {
+    if (g.CompleteReward.empty()) return ud::fail("CompleteReward must hold at least one reward");
     if (!g.levelManager && !LevelManager::FindInScene(g))
-      return "levelManager is empty and the scene holds no LevelManager";
-    return "";
+      return ud::fail("levelManager is empty and the scene holds no LevelManager");
+    return {};
   });
 }
 

@@ -36,13 +36,13 @@ void HeliManager::describe(ud::ClassBuilder<HeliManager>& c) {
   c.op("AttachCage", &HeliManager::AttachCage);
   c.op("AttachWaterTank", &HeliManager::AttachWaterTank);
 
-  c.check([](const HeliManager& h) -> std::string {
-    if (h.AllHeli.empty()) return "AllHeli must hold at least one helicopter";
+  c.check([](const HeliManager& h) -> ud::Status {
+    if (h.AllHeli.empty()) return ud::fail("AllHeli must hold at least one helicopter");
     for (std::size_t i = 0; i < h.AllHeli.size(); ++i) {
-      if (!h.AllHeli[i]) return "AllHeli entry " + std::to_string(i) + " is empty";
+      if (!h.AllHeli[i]) return ud::fail("AllHeli entry " + std::to_string(i) + " is empty");
       if (!h.AllHeli[i]->getComponent<TolvikHelicopter>())
-        return "AllHeli entry " + std::to_string(i) + " ('" + h.AllHeli[i]->path() +
-               "') has no TolvikHelicopter";
+        return ud::fail("AllHeli entry " + std::to_string(i) + " ('" + h.AllHeli[i]->path() +
+                        "') has no TolvikHelicopter");
     }
     // Every per-level list holds one entry per level; the level count is the
     // length of the scene's LevelManager.Levels.
@@ -50,18 +50,19 @@ void HeliManager::describe(ud::ClassBuilder<HeliManager>& c) {
     const std::size_t n = levels ? levels->Levels.size() : h.SpawnPoint.size();
     const char* what = levels ? "LevelManager.Levels" : "SpawnPoint";
     const auto mismatch = [&](const char* list, std::size_t size) {
-      return countText(list, size) + " entries but " + countText(what, n) +
-             " (one entry per level)";
+      return ud::fail(countText(list, size) + " entries but " + countText(what, n) +
+                      " (one entry per level)");
     };
     if (h.SpawnPoint.size() != n) return mismatch("SpawnPoint", h.SpawnPoint.size());
     if (h.XtargetRot.size() != n) return mismatch("XtargetRot", h.XtargetRot.size());
     if (h.CamSpawnPoints.size() != n) return mismatch("CamSpawnPoints", h.CamSpawnPoints.size());
-    if (n == 0) return "SpawnPoint must hold one spawn point per level";
+    if (n == 0) return ud::fail("SpawnPoint must hold one spawn point per level");
     for (std::size_t i = 0; i < n; ++i) {
-      if (!h.SpawnPoint[i]) return "SpawnPoint entry " + std::to_string(i) + " is empty";
-      if (!h.CamSpawnPoints[i]) return "CamSpawnPoints entry " + std::to_string(i) + " is empty";
+      if (!h.SpawnPoint[i]) return ud::fail("SpawnPoint entry " + std::to_string(i) + " is empty");
+      if (!h.CamSpawnPoints[i])
+        return ud::fail("CamSpawnPoints entry " + std::to_string(i) + " is empty");
     }
-    return "";
+    return {};
   });
 }
 

@@ -19,15 +19,15 @@ void LevelManager::describe(ud::ClassBuilder<LevelManager>& c) {
   c.field("testLevelNum", &LevelManager::testLevelNum);
   c.order(-110);
 
-  c.check([](const LevelManager& m) -> std::string {
-    if (m.Levels.empty()) return "Levels must hold one content object per level";
+  c.check([](const LevelManager& m) -> ud::Status {
+    if (m.Levels.empty()) return ud::fail("Levels must hold one content object per level");
     for (std::size_t i = 0; i < m.Levels.size(); ++i)
-      if (!m.Levels[i]) return "Levels entry " + std::to_string(i) + " is empty";
+      if (!m.Levels[i]) return ud::fail("Levels entry " + std::to_string(i) + " is empty");
     if (m.respawnPlayer && m.playerSpawns.size() != m.Levels.size())
-      return "playerSpawns holds " + std::to_string(m.playerSpawns.size()) +
-             " entries but Levels holds " + std::to_string(m.Levels.size()) +
-             " (one spawn point per level)";
-    return "";
+      return ud::fail("playerSpawns holds " + std::to_string(m.playerSpawns.size()) +
+                      " entries but Levels holds " + std::to_string(m.Levels.size()) +
+                      " (one spawn point per level)");
+    return {};
   });
 }
 

@@ -18,11 +18,11 @@ void FuelWarning::describe(ud::ClassBuilder<FuelWarning>& c) {
       .field("warningClip", &FuelWarning::warningClip)
       .field("speaker", &FuelWarning::speaker)
       .field("warned", &FuelWarning::warned);
-  c.check([](const FuelWarning& w) -> std::string {
+  c.check([](const FuelWarning& w) -> ud::Status {
     if (!(w.criticalLevel >= 0.0f && w.criticalLevel <= w.lowLevel && w.lowLevel <= 1.0f))
-      return "levels must satisfy 0 <= criticalLevel <= lowLevel <= 1";
-    if (!(w.blinkPeriod > 0.0f)) return "blinkPeriod must be above 0";
-    return "";
+      return ud::fail("levels must satisfy 0 <= criticalLevel <= lowLevel <= 1");
+    if (!(w.blinkPeriod > 0.0f)) return ud::fail("blinkPeriod must be above 0");
+    return {};
   });
 }
 

@@ -24,23 +24,24 @@ void RotorSound::describe(ud::ClassBuilder<RotorSound>& c) {
   c.field("fullVolume", &RotorSound::fullVolume);
   c.field("response", &RotorSound::response);
 
-  c.check([](const RotorSound& r) -> std::string {
+  c.check([](const RotorSound& r) -> ud::Status {
     const auto range = ud::toText(ud::kMinPitch) + ".." + ud::toText(ud::kMaxPitch);
     for (auto [name, p] : {std::pair{"startPitch", r.startPitch},
                            {"idlePitch", r.idlePitch},
                            {"fullPitch", r.fullPitch}})
       if (!(p >= ud::kMinPitch && p <= ud::kMaxPitch))
-        return std::string(name) + " " + ud::toText(p) + " is outside " + range;
+        return ud::fail(std::string(name) + " " + ud::toText(p) + " is outside " + range);
     // The highest and lowest the climb can take the pitch must stay playable.
     if (!(r.climbPitch >= 0.0f) || r.idlePitch - r.climbPitch < ud::kMinPitch ||
         r.fullPitch + r.climbPitch > ud::kMaxPitch)
-      return "climbPitch " + ud::toText(r.climbPitch) + " takes the pitch outside " + range;
-    if (!(r.climbSpeed > 0.0f)) return "climbSpeed must be above 0 (units per second)";
+      return ud::fail("climbPitch " + ud::toText(r.climbPitch) + " takes the pitch outside " +
+                      range);
+    if (!(r.climbSpeed > 0.0f)) return ud::fail("climbSpeed must be above 0 (units per second)");
     for (auto [name, v] : {std::pair{"idleVolume", r.idleVolume}, {"fullVolume", r.fullVolume}})
       if (!(v >= 0.0f && v <= 1.0f))
-        return std::string(name) + " " + ud::toText(v) + " is outside 0..1";
-    if (!(r.response >= 0.0f)) return "response must be 0 or more (seconds)";
-    return "";
+        return ud::fail(std::string(name) + " " + ud::toText(v) + " is outside 0..1");
+    if (!(r.response >= 0.0f)) return ud::fail("response must be 0 or more (seconds)");
+    return {};
   });
 }
 

@@ -67,9 +67,10 @@ void TolvikHelicopter::describe(ud::ClassBuilder<TolvikHelicopter>& c) {
   c.op("CloseCageDoor", &TolvikHelicopter::CloseCageDoor);
 
   // The throttle ramp divides by the ramp time.
-  c.check([](const TolvikHelicopter& h) -> std::string {
-    if (!(h.Forward_Speed_Factor > 0.0f)) return "Forward_Speed_Factor must be above 0 (seconds)";
-    return "";
+  c.check([](const TolvikHelicopter& h) -> ud::Status {
+    if (!(h.Forward_Speed_Factor > 0.0f))
+      return ud::fail("Forward_Speed_Factor must be above 0 (seconds)");
+    return {};
   });
 }
 

@@ -33,12 +33,12 @@ void MissionUI::describe(ud::ClassBuilder<MissionUI>& c) {
   c.op("btnCloseBriefing", &MissionUI::btnCloseBriefing)
       .op("btnOpenBriefing", &MissionUI::btnOpenBriefing);
   // One mission text per level, when the scene's level list is in reach.
-  c.check([](const MissionUI& ui) -> std::string {
+  c.check([](const MissionUI& ui) -> ud::Status {
     const LevelManager* levels = LevelManager::FindInScene(ui);
-    if (!levels || ui.missions.size() == levels->Levels.size()) return "";
-    return "missions holds " + ud::toText(ui.missions.size()) +
-           " entries but LevelManager.Levels " + ud::toText(levels->Levels.size()) +
-           " (one entry per level)";
+    if (!levels || ui.missions.size() == levels->Levels.size()) return {};
+    return ud::fail("missions holds " + ud::toText(ui.missions.size()) +
+                    " entries but LevelManager.Levels " + ud::toText(levels->Levels.size()) +
+                    " (one entry per level)");
   });
 }
 

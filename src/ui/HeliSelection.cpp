@@ -193,20 +193,20 @@ void HeliSelection::describe(ud::ClassBuilder<HeliSelection>& c) {
       .op("Back", &HeliSelection::Back)
       .op("ShowCoins", &HeliSelection::ShowCoins)
       .op("HideCoinPrompt", &HeliSelection::HideCoinPrompt);
-  c.check([](const HeliSelection& s) -> std::string {
-    if (s.Heli.size() < 2) return "the shop needs at least two helicopters in Heli";
+  c.check([](const HeliSelection& s) -> ud::Status {
+    if (s.Heli.size() < 2) return ud::fail("the shop needs at least two helicopters in Heli");
     if (s.specs.size() != s.Heli.size() || s.Price.size() != s.Heli.size())
-      return "Heli, specs and Price need one entry per helicopter: " + ud::toText(s.Heli.size()) +
-             " models, " + ud::toText(s.specs.size()) + " specs, " + ud::toText(s.Price.size()) +
-             " prices";
+      return ud::fail("Heli, specs and Price need one entry per helicopter: " +
+                      ud::toText(s.Heli.size()) + " models, " + ud::toText(s.specs.size()) +
+                      " specs, " + ud::toText(s.Price.size()) + " prices");
     for (std::size_t i = 0; i < s.specs.size(); ++i) {
       const Specification& spec = s.specs[i];
       for (float v : {spec.speed, spec.handling, spec.economy})
         if (v < 0.0f || v > 1.0f)
-          return "specs entry " + ud::toText(i) +
-                 ": speed, handling and economy are fill amounts from 0 to 1";
+          return ud::fail("specs entry " + ud::toText(i) +
+                          ": speed, handling and economy are fill amounts from 0 to 1");
     }
-    return "";
+    return {};
   });
 }
 

@@ -116,12 +116,12 @@ void LevelSelection::describe(ud::ClassBuilder<LevelSelection>& c) {
   c.op("btnSelectLevel", &LevelSelection::btnSelectLevel)
       .op("btn_back", &LevelSelection::btn_back)
       .op("btnUnlockAllLevel", &LevelSelection::btnUnlockAllLevel);
-  c.check([](const LevelSelection& s) -> std::string {
+  c.check([](const LevelSelection& s) -> ud::Status {
     if (s.multipleLocks && s.multipleLockSprite.size() < s.levels.size())
-      return "multipleLocks wants a lock picture per level: " +
-             ud::toText(s.multipleLockSprite.size()) + " pictures for " +
-             ud::toText(s.levels.size()) + " levels";
-    return "";
+      return ud::fail("multipleLocks wants a lock picture per level: " +
+                      ud::toText(s.multipleLockSprite.size()) + " pictures for " +
+                      ud::toText(s.levels.size()) + " levels");
+    return {};
   });
 }
 

@@ -7,8 +7,8 @@
 void LockedHint::describe(ud::ClassBuilder<LockedHint>& c) {
   c.field("text", &LockedHint::text).field("seconds", &LockedHint::seconds);
   c.op("Show", &LockedHint::Show).op("Hide", &LockedHint::Hide);
-  c.check([](const LockedHint& h) -> std::string {
-    return h.seconds > 0.0f ? "" : "seconds must be above 0";
+  c.check([](const LockedHint& h) -> ud::Status {
+    return h.seconds > 0.0f ? ud::Status{} : ud::fail("seconds must be above 0");
   });
 }
 

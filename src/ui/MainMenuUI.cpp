@@ -186,10 +186,10 @@ void MainMenuUI::describe(ud::ClassBuilder<MainMenuUI>& c) {
       .op("SetSound", &MainMenuUI::SetSound)
       .op("SetQuality", &MainMenuUI::SetQuality)
       .op("PlaySound", &MainMenuUI::PlaySound);
-  c.check([](const MainMenuUI& m) -> std::string {
+  c.check([](const MainMenuUI& m) -> ud::Status {
     if (m.ExitPanel && m.ExitPanel->childCount() == 0)
-      return "ExitPanel needs a first child: the dialog box that slides in and out";
-    return "";
+      return ud::fail("ExitPanel needs a first child: the dialog box that slides in and out");
+    return {};
   });
 }
 

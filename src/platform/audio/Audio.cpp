@@ -20,13 +20,13 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
   c.op("stop", &AudioSource::stop);
   c.op("playOneShot", &AudioSource::playOneShotByName);
   c.op("setClip", &AudioSource::setClipByName);
-  c.check([](const AudioSource& s) -> std::string {
+  c.check([](const AudioSource& s) -> Status {
     if (!(s.volume >= 0.0f && s.volume <= 1.0f))
-      return "volume " + toText(s.volume) + " is outside 0..1";
+      return fail("volume " + toText(s.volume) + " is outside 0..1");
     if (!(s.pitch >= kMinPitch && s.pitch <= kMaxPitch))
-      return "pitch " + toText(s.pitch) + " is outside " + toText(kMinPitch) + ".." +
-             toText(kMaxPitch);
-    return "";
+      return fail("pitch " + toText(s.pitch) + " is outside " + toText(kMinPitch) + ".." +
+                  toText(kMaxPitch));
+    return {};
   });
 }
 

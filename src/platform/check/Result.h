@@ -93,4 +93,11 @@ class [[nodiscard]] Result<void, E> {
 
 using Status = Result<void>;
 
+// What went wrong, "" when nothing did: for tables of cases in tests, where
+// the fine case and the faults sit in one column.
+template <class T, class E>
+std::string whatFailed(const Result<T, E>& r) {
+  return r ? std::string() : r.error().what;
+}
+
 }  // namespace ud

@@ -6,15 +6,16 @@
 // through this one check.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "platform/check/Result.h"
 
 namespace ud {
 
-// "" when `name` may name an asset file, else what is wrong with it.
-std::string assetNameProblem(std::string_view name);
+// Fine when `name` may name an asset file, else what is wrong with it.
+Status checkAssetName(std::string_view name);
 inline bool validAssetName(std::string_view name) {
-  return assetNameProblem(name).empty();
+  return checkAssetName(name).has_value();
 }
 
 }  // namespace ud

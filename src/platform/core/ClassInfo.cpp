@@ -116,8 +116,8 @@ static void readAssetName(std::string& v, const Json& j, FieldContext& ctx, cons
   std::string name;
   Codec<std::string>::read(name, j, ctx);
   if (!name.empty())
-    if (std::string problem = assetNameProblem(name); !problem.empty())
-      throwFieldError(std::string("bad ") + what + " name '" + name + "': " + problem);
+    if (Status named = checkAssetName(name); !named)
+      throwFieldError(std::string("bad ") + what + " name '" + name + "': " + named.error().what);
   v = std::move(name);
 }
 

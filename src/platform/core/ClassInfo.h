@@ -25,10 +25,12 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
+#include "platform/check/Result.h"
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -99,8 +101,8 @@ struct OpInfo {
   std::function<void(Component&, const Json* arg)> call;
 };
 
-// A designer-data check run at load: returns "" when fine, else what is wrong.
-using DataCheck = std::function<std::string(const Component&)>;
+// A designer-data check run at load: fine, or what is wrong.
+using DataCheck = std::function<Status(const Component&)>;
 
 enum StepBits : std::uint8_t {
   kStepPhysics = 1,
@@ -160,7 +162,7 @@ class ClassBuilder {
     return *this;
   }
   // A check of the component's own designer data, run when a scene loads.
-  ClassBuilder& check(std::function<std::string(const T&)> fn) {
+  ClassBuilder& check(std::function<Status(const T&)> fn) {
     info_.checks.push_back([fn](const Component& c) { return fn(static_cast<const T&>(c)); });
     return *this;
   }

@@ -29,49 +29,50 @@ std::optional<Vec3> channelAt(const std::vector<AnimationKey>& keys, float t, Ch
   return std::nullopt;
 }
 
-std::string checkClips(const Animation& a) {
+Status checkClips(const Animation& a) {
   std::set<std::string> names;
   for (std::size_t i = 0; i < a.clips.size(); ++i) {
     const AnimationClip& c = a.clips[i];
     std::string where = "clip " + std::to_string(i) + " '" + c.name + "': ";
-    if (c.name.empty()) return "clip " + std::to_string(i) + " has no name";
-    if (!names.insert(c.name).second) return where + "name used twice";
-    if (!(c.length >= 0.0f)) return where + "length must be 0 or more";
+    if (c.name.empty()) return fail("clip " + std::to_string(i) + " has no name");
+    if (!names.insert(c.name).second) return fail(where + "name used twice");
+    if (!(c.length >= 0.0f)) return fail(where + "length must be 0 or more");
     float last = 0.0f;
     for (std::size_t k = 0; k < c.keys.size(); ++k) {
       float t = c.keys[k].time;
       if (!(t >= last && t <= c.length))
-        return where + "key " + std::to_string(k) + " time " + std::to_string(t) +
-               " is out of order or outside 0..length";
+        return fail(where + "key " + std::to_string(k) + " time " + std::to_string(t) +
+                    " is out of order or outside 0..length");
       last = t;
     }
   }
-  return "";
+  return {};
 }
 
-std::string checkGraph(const Animator& a) {
+Status checkGraph(const Animator& a) {
   std::set<std::string> names;
   for (std::size_t i = 0; i < a.states.size(); ++i) {
     const AnimatorState& s = a.states[i];
-    if (s.name.empty()) return "state " + std::to_string(i) + " has no name";
-    if (s.name == "*") return "state " + std::to_string(i) + " may not be called '*'";
-    if (!names.insert(s.name).second) return "state '" + s.name + "' is named twice";
-    if (!(s.duration >= 0.0f)) return "state '" + s.name + "': duration must be 0 or more";
+    if (s.name.empty()) return fail("state " + std::to_string(i) + " has no name");
+    if (s.name == "*") return fail("state " + std::to_string(i) + " may not be called '*'");
+    if (!names.insert(s.name).second) return fail("state '" + s.name + "' is named twice");
+    if (!(s.duration >= 0.0f)) return fail("state '" + s.name + "': duration must be 0 or more");
   }
   auto known = [&](const std::string& n) { return names.count(n) > 0; };
   for (const AnimatorState& s : a.states)
     if (!s.next.empty() && !known(s.next))
-      return "state '" + s.name + "': next state '" + s.next + "' does not exist";
+      return fail("state '" + s.name + "': next state '" + s.next + "' does not exist");
   for (std::size_t i = 0; i < a.transitions.size(); ++i) {
     const AnimatorTransition& t = a.transitions[i];
     std::string where = "transition " + std::to_string(i) + ": ";
-    if (t.trigger.empty()) return where + "has no trigger";
-    if (t.from != "*" && !known(t.from)) return where + "state '" + t.from + "' does not exist";
-    if (!known(t.to)) return where + "state '" + t.to + "' does not exist";
+    if (t.trigger.empty()) return fail(where + "has no trigger");
+    if (t.from != "*" && !known(t.from))
+      return fail(where + "state '" + t.from + "' does not exist");
+    if (!known(t.to)) return fail(where + "state '" + t.to + "' does not exist");
   }
   if (!a.initial.empty() && !known(a.initial))
-    return "initial state '" + a.initial + "' does not exist";
-  return "";
+    return fail("initial state '" + a.initial + "' does not exist");
+  return {};
 }
 
 }  // namespace

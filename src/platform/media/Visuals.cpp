@@ -10,10 +10,11 @@ namespace ud {
 
 namespace {
 
-std::string checkColor(const char* name, Vec4 c) {
+Status checkColor(const char* name, Vec4 c) {
   for (int i = 0; i < 4; ++i)
-    if (!(c[i] >= 0.0f && c[i] <= 1.0f)) return std::string(name) + " components must be 0..1";
-  return "";
+    if (!(c[i] >= 0.0f && c[i] <= 1.0f))
+      return fail(std::string(name) + " components must be 0..1");
+  return {};
 }
 
 }  // namespace
@@ -33,12 +34,12 @@ void ParticleSystem::describe(ClassBuilder<ParticleSystem>& c) {
   c.field("shapeRadius", &ParticleSystem::shapeRadius);
   c.op("play", &ParticleSystem::play);
   c.op("stop", &ParticleSystem::stop);
-  c.check([](const ParticleSystem& p) -> std::string {
-    if (!(p.rate >= 0.0f)) return "rate must be 0 or more";
-    if (!(p.lifetime > 0.0f)) return "lifetime must be more than 0";
-    if (!(p.startSize >= 0.0f)) return "startSize must be 0 or more";
-    if (!(p.duration > 0.0f)) return "duration must be more than 0";
-    if (!(p.shapeRadius >= 0.0f)) return "shapeRadius must be 0 or more";
+  c.check([](const ParticleSystem& p) -> Status {
+    if (!(p.rate >= 0.0f)) return fail("rate must be 0 or more");
+    if (!(p.lifetime > 0.0f)) return fail("lifetime must be more than 0");
+    if (!(p.startSize >= 0.0f)) return fail("startSize must be 0 or more");
+    if (!(p.duration > 0.0f)) return fail("duration must be more than 0");
+    if (!(p.shapeRadius >= 0.0f)) return fail("shapeRadius must be 0 or more");
     return checkColor("color", p.color);
   });
 }
@@ -95,11 +96,11 @@ void Camera::describe(ClassBuilder<Camera>& c) {
   c.field("depth", &Camera::depth);
   c.field("clear", &Camera::clear);
   c.field("clearColor", &Camera::clearColor);
-  c.check([](const Camera& cam) -> std::string {
+  c.check([](const Camera& cam) -> Status {
     if (!(cam.fieldOfView > 0.0f && cam.fieldOfView < 180.0f))
-      return "fieldOfView must be between 0 and 180 degrees";
-    if (!(cam.nearClip > 0.0f)) return "nearClip must be more than 0";
-    if (!(cam.farClip > cam.nearClip)) return "farClip must be beyond nearClip";
+      return fail("fieldOfView must be between 0 and 180 degrees");
+    if (!(cam.nearClip > 0.0f)) return fail("nearClip must be more than 0");
+    if (!(cam.farClip > cam.nearClip)) return fail("farClip must be beyond nearClip");
     return checkColor("clearColor", cam.clearColor);
   });
 }
@@ -121,8 +122,8 @@ void MeshRenderer::describe(ClassBuilder<MeshRenderer>& c) {
   c.field("texture", &MeshRenderer::texture);
   c.field("emissive", &MeshRenderer::emissive);
   c.field("castShadow", &MeshRenderer::castShadow);
-  c.check([](const MeshRenderer& m) -> std::string {
-    if (m.mesh.empty()) return "mesh is empty";
+  c.check([](const MeshRenderer& m) -> Status {
+    if (m.mesh.empty()) return fail("mesh is empty");
     return checkColor("color", m.color);
   });
 }
@@ -131,10 +132,10 @@ void Light::describe(ClassBuilder<Light>& c) {
   c.field("color", &Light::color);
   c.field("intensity", &Light::intensity);
   c.field("ambient", &Light::ambient);
-  c.check([](const Light& l) -> std::string {
-    if (!(l.intensity >= 0.0f)) return "intensity must be 0 or more";
-    std::string e = checkColor("color", l.color);
-    return e.empty() ? checkColor("ambient", l.ambient) : e;
+  c.check([](const Light& l) -> Status {
+    if (!(l.intensity >= 0.0f)) return fail("intensity must be 0 or more");
+    if (Status color = checkColor("color", l.color); !color) return color;
+    return checkColor("ambient", l.ambient);
   });
 }
 
@@ -146,12 +147,12 @@ void Environment::describe(ClassBuilder<Environment>& c) {
   c.field("fogStart", &Environment::fogStart);
   c.field("fogEnd", &Environment::fogEnd);
   c.field("ambient", &Environment::ambient);
-  c.check([](const Environment& e) -> std::string {
-    if (e.fog && !(e.fogEnd > e.fogStart)) return "fogEnd must be beyond fogStart";
+  c.check([](const Environment& e) -> Status {
+    if (e.fog && !(e.fogEnd > e.fogStart)) return fail("fogEnd must be beyond fogStart");
     for (auto [name, col] : {std::pair{"skyTop", e.skyTop}, std::pair{"skyHorizon", e.skyHorizon},
                              std::pair{"fogColor", e.fogColor}, std::pair{"ambient", e.ambient}})
-      if (std::string err = checkColor(name, col); !err.empty()) return err;
-    return "";
+      if (Status ok = checkColor(name, col); !ok) return ok;
+    return {};
   });
 }
 

@@ -215,8 +215,8 @@ struct Expander::Keys {
 
 Result<SceneTree> Expander::scene(const std::string& name) {
   std::string shown = files_.shown("scenes", name);
-  if (std::string why = assetNameProblem(name); !why.empty())
-    return fail("bad scene name '" + name + "': " + why);
+  if (Status named = checkAssetName(name); !named)
+    return fail("bad scene name '" + name + "': " + named.error().what);
   Result<DocPtr> read = files_.cache.get(files_.pathOf("scenes", name), shown);
   if (!read) return read.error();
   if (!*read) return fail("no scene file " + shown);
@@ -262,8 +262,8 @@ Result<const SceneTree*> Expander::prototype(const std::string& name,
     }
     return &it->second->tree;
   }
-  if (std::string why = assetNameProblem(name); !why.empty())
-    return fail("bad template name '" + name + "': " + why, where());
+  if (Status named = checkAssetName(name); !named)
+    return fail("bad template name '" + name + "': " + named.error().what, where());
   Result<DocPtr> read =
       files_.cache.get(files_.pathOf("templates", name), files_.shown("templates", name));
   if (!read) return read.error();

@@ -102,13 +102,13 @@ std::optional<std::string> readField(const FieldInfo& field, Component& made, co
   }
 }
 
-std::string runCheck(const DataCheck& check, const Component& made) {
+Status runCheck(const DataCheck& check, const Component& made) {
   try {
     return check(made);
   } catch (const std::exception& e) {
-    return e.what();
+    return fail(e.what());
   } catch (...) {
-    return "its data check failed";
+    return fail("its data check failed");
   }
 }
 
@@ -162,8 +162,8 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
     for (std::size_t k = 0; k < comps.size(); ++k) {
       const Component& component = *made[next++];
       for (const DataCheck& check : comps[k].info->checks)
-        if (std::string what = runCheck(check, component); !what.empty())
-          return fail(withoutStaging(std::move(what)),
+        if (Status checked = runCheck(check, component); !checked)
+          return fail(withoutStaging(checked.error().what),
                       componentPlace(tree, n, comps[k], *comps[k].file));
     }
   }

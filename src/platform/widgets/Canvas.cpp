@@ -9,10 +9,10 @@ namespace ud {
 
 void Canvas::describe(ClassBuilder<Canvas>& c) {
   c.field("scaleMode", &Canvas::scaleMode).field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-  c.check([](const Canvas& k) -> std::string {
+  c.check([](const Canvas& k) -> Status {
     if (!(k.matchWidthOrHeight >= 0.0f && k.matchWidthOrHeight <= 1.0f))
-      return "matchWidthOrHeight must be within 0..1";
-    return "";
+      return fail("matchWidthOrHeight must be within 0..1");
+    return {};
   });
 }
 

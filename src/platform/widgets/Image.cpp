@@ -19,12 +19,12 @@ void Image::describe(ClassBuilder<Image>& c) {
       .field("fillOrigin", &Image::fillOrigin)
       .field("fillClockwise", &Image::fillClockwise)
       .field("raycastTarget", &Image::raycastTarget);
-  c.check([](const Image& i) -> std::string {
+  c.check([](const Image& i) -> Status {
     int origins = i.fillMethod == FillMethod::Radial360 ? 4 : 2;
     if (i.fillMethod != FillMethod::None && (i.fillOrigin < 0 || i.fillOrigin >= origins))
-      return "fillOrigin " + std::to_string(i.fillOrigin) + " is out of range 0.." +
-             std::to_string(origins - 1) + " for its fill method";
-    return "";
+      return fail("fillOrigin " + std::to_string(i.fillOrigin) + " is out of range 0.." +
+                  std::to_string(origins - 1) + " for its fill method");
+    return {};
   });
 }
 

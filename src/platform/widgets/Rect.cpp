@@ -22,16 +22,16 @@ void Rect::describe(ClassBuilder<Rect>& c) {
       .field("pivot", &Rect::pivot)
       .field("size", &Rect::size)
       .field("margins", &Rect::margins);
-  c.check([](const Rect& r) -> std::string {
+  c.check([](const Rect& r) -> Status {
     for (int i = 0; i < 2; ++i) {
       const char* axis = i == 0 ? "x" : "y";
       if (!(r.anchorMin[i] >= 0.0f && r.anchorMax[i] <= 1.0f && r.anchorMin[i] <= r.anchorMax[i]))
-        return std::string("anchors along ") + axis +
-               " must satisfy 0 <= anchorMin <= anchorMax <= 1";
-      if (!std::isfinite(r.pivot[i])) return "pivot must be a number";
+        return fail(std::string("anchors along ") + axis +
+                    " must satisfy 0 <= anchorMin <= anchorMax <= 1");
+      if (!std::isfinite(r.pivot[i])) return fail("pivot must be a number");
     }
-    if (r.size.x < 0.0f || r.size.y < 0.0f) return "size must not be negative";
-    return "";
+    if (r.size.x < 0.0f || r.size.y < 0.0f) return fail("size must not be negative");
+    return {};
   });
 }
 

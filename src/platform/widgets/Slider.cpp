@@ -178,11 +178,11 @@ void Slider::describe(ClassBuilder<Slider>& c) {
       .field("onRelease", &Slider::onRelease)
       .field("fill", &Slider::fill)
       .field("handle", &Slider::handle);
-  c.check([](const Slider& s) -> std::string {
-    if (s.minValue() > s.maxValue()) return "minValue is above maxValue";
+  c.check([](const Slider& s) -> Status {
+    if (s.minValue() > s.maxValue()) return fail("minValue is above maxValue");
     if (const GameObject* h = s.handle.get(); h && h->parent() != &s.gameObject())
-      return "handle '" + h->path() + "' must be a child of the slider";
-    return "";
+      return fail("handle '" + h->path() + "' must be a child of the slider");
+    return {};
   });
 }
 

@@ -10,8 +10,8 @@ void Text::describe(ClassBuilder<Text>& c) {
       .field("alignment", &Text::alignment)
       .field("color", &Text::color)
       .field("raycastTarget", &Text::raycastTarget);
-  c.check([](const Text& t) -> std::string {
-    return t.fontSize > 0 ? "" : "fontSize must be above 0";
+  c.check([](const Text& t) -> Status {
+    return t.fontSize > 0 ? Status{} : fail("fontSize must be above 0");
   });
 }
 

@@ -12,7 +12,7 @@ class SpawnTest : public LevelTest {
   // The first failing data check of a component, "" when all pass.
   static std::string check(const ud::Component& c) {
     for (const ud::DataCheck& fn : c.classInfo().checks)
-      if (std::string e = fn(c); !e.empty()) return e;
+      if (ud::Status checked = fn(c); !checked) return checked.error().what;
     return "";
   }
 };

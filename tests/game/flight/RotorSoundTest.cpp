@@ -121,7 +121,7 @@ TEST_F(RotorSoundTest, BadDesignerValuesAreRefused) {
   for (const Case& c : cases) {
     RotorSound& r = object("Probe").addComponent<RotorSound>();
     c.set(r);
-    EXPECT_EQ(info.checks[0](r), c.error);
+    EXPECT_EQ(whatFailed(info.checks[0](r)), c.error);
   }
 }
 

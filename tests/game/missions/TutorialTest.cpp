@@ -152,9 +152,9 @@ TEST_F(MissionUITest, TheLoadCheckWantsOneTextPerLevel) {
   MissionUI& ui = object("MissionUI", &scene).addComponent<MissionUI>();
   ui.missions = {"first", "second"};
   const ud::DataCheck& check = ud::classInfoOf<MissionUI>().checks.at(0);
-  EXPECT_EQ(check(ui), "missions holds 2 entries but LevelManager.Levels 3 (one entry per level)");
+  EXPECT_EQ(ud::whatFailed(check(ui)), "missions holds 2 entries but LevelManager.Levels 3 (one entry per level)");
   ui.missions.push_back("third");
-  EXPECT_EQ(check(ui), "");
+  EXPECT_EQ(ud::whatFailed(check(ui)), "");
 }
 
 }  // namespace

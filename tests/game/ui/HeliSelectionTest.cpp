@@ -208,20 +208,20 @@ TEST_F(HeliSelectionTest, TheSceneCheckWantsOneEntryPerHelicopterInEveryList) {
   HeliSelection& s = shop();
   const ud::ClassInfo& info = ud::classInfoOf<HeliSelection>();
   ASSERT_EQ(info.checks.size(), 1u);
-  EXPECT_EQ(info.checks[0](s), "");
+  EXPECT_EQ(whatFailed(info.checks[0](s)), "");
   s.Price.pop_back();
-  EXPECT_EQ(info.checks[0](s),
+  EXPECT_EQ(whatFailed(info.checks[0](s)),
             "Heli, specs and Price need one entry per helicopter: 3 models, 3 specs, 2 prices");
   s.Price.push_back(0);
   s.specs[1].speed = 1.5f;
-  EXPECT_EQ(info.checks[0](s),
+  EXPECT_EQ(whatFailed(info.checks[0](s)),
             "specs entry 1: speed, handling and economy are fill amounts from 0 to 1");
   s.specs[1].speed = 0.75f;
   s.specs[2].economy = -0.1f;
-  EXPECT_EQ(info.checks[0](s),
+  EXPECT_EQ(whatFailed(info.checks[0](s)),
             "specs entry 2: speed, handling and economy are fill amounts from 0 to 1");
   s.Heli.resize(1);
-  EXPECT_EQ(info.checks[0](s), "the shop needs at least two helicopters in Heli");
+  EXPECT_EQ(whatFailed(info.checks[0](s)), "the shop needs at least two helicopters in Heli");
 }
 
 TEST_F(HeliSelectionTest, BrowsingPastAListsEndIsAnErrorLineNotACrash) {

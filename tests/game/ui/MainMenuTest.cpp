@@ -198,7 +198,7 @@ TEST_F(MainMenuTest, AnExitPanelWithoutItsDialogIsAnErrorNotACrash) {
   frame();
   const ud::ClassInfo& info = ud::classInfoOf<MainMenuUI>();
   ASSERT_EQ(info.checks.size(), 1u);
-  EXPECT_NE(info.checks[0](m).find("ExitPanel needs a first child"), std::string::npos);
+  EXPECT_NE(whatFailed(info.checks[0](m)).find("ExitPanel needs a first child"), std::string::npos);
   const ud::OpInfo* exit = info.op("btn_Exit");
   ASSERT_NE(exit, nullptr);
   engine().guarded(&m, "btn_Exit", [&] { exit->call(m, nullptr); });

@@ -106,7 +106,7 @@ TEST_F(SelectionTest, WithMultipleLocksEachLockedLevelGetsItsOwnPicture) {
   s.multipleLockSprite = {{"lock_1"}, {"lock_2"}, {"lock_3"}};  // one short
   const ud::ClassInfo& info = ud::classInfoOf<LevelSelection>();
   ASSERT_EQ(info.checks.size(), 1u);
-  EXPECT_EQ(info.checks[0](s),
+  EXPECT_EQ(whatFailed(info.checks[0](s)),
             "multipleLocks wants a lock picture per level: 3 pictures for 4 levels");
   frame();
   EXPECT_EQ(lockOf(s.levels[1]).getComponent<ud::Image>()->sprite.name, "lock_2");

@@ -342,7 +342,7 @@ TEST(AudioSourceData, VolumeOrPitchOutsideItsRangeIsRefused) {
   auto& s = engine.createObject("Speaker").addComponent<AudioSource>();
   const ClassInfo& info = classInfoOf<AudioSource>();
   ASSERT_EQ(info.checks.size(), 1u);
-  EXPECT_EQ(info.checks[0](s), "");
+  EXPECT_EQ(whatFailed(info.checks[0](s)), "");
   struct Case {
     float volume, pitch;
     std::string error;
@@ -357,7 +357,7 @@ TEST(AudioSourceData, VolumeOrPitchOutsideItsRangeIsRefused) {
   for (const Case& c : cases) {
     s.volume = c.volume;
     s.pitch = c.pitch;
-    EXPECT_EQ(info.checks[0](s), c.error);
+    EXPECT_EQ(whatFailed(info.checks[0](s)), c.error);
   }
 }
 

@@ -237,14 +237,15 @@ TEST_F(MediaTest, BrokenDesignerDataIsRefusedWithWhatIsWrong) {
   };
   for (const Case& c : cases) {
     Animator& a = victim(*this);
-    EXPECT_EQ(classInfoOf<Animator>().checks[0](a), "");
+    EXPECT_EQ(whatFailed(classInfoOf<Animator>().checks[0](a)), "");
     c.breakIt(a);
-    EXPECT_NE(classInfoOf<Animator>().checks[0](a).find(c.says), std::string::npos) << c.says;
+    EXPECT_NE(whatFailed(classInfoOf<Animator>().checks[0](a)).find(c.says), std::string::npos)
+        << c.says;
   }
   Animation& anim = slider(*this);
-  EXPECT_EQ(classInfoOf<Animation>().checks[0](anim), "");
+  EXPECT_EQ(whatFailed(classInfoOf<Animation>().checks[0](anim)), "");
   anim.clips[0].keys[1].time = 2.0f;  // past the clip's length
-  EXPECT_NE(classInfoOf<Animation>().checks[0](anim).find("key 1"), std::string::npos);
+  EXPECT_NE(whatFailed(classInfoOf<Animation>().checks[0](anim)).find("key 1"), std::string::npos);
 }
 
 struct NoObjects : FieldContext {

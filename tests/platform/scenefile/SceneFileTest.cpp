@@ -57,7 +57,9 @@ class Checked : public ud::Component {
   std::int32_t hp = 1;
   static void describe(ud::ClassBuilder<Checked>& c) {
     c.field("hp", &Checked::hp);
-    c.check([](const Checked& k) { return k.hp > 0 ? "" : "hp must be positive"; });
+    c.check([](const Checked& k) -> ud::Status {
+      return k.hp > 0 ? ud::Status{} : ud::fail("hp must be positive");
+    });
   }
 };
 

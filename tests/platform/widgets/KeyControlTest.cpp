@@ -23,7 +23,7 @@ std::string load(Engine& e, GameObject& o, const char* json, KeyControl** out = 
     return error.message;
   }
   for (const DataCheck& check : info.checks)
-    if (std::string why = check(k); !why.empty()) return why;
+    if (Status checked = check(k); !checked) return checked.error().what;
   return "";
 }
 

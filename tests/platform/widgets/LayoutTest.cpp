@@ -275,7 +275,7 @@ TEST_F(Layout, WidgetCenterIsNulloptWithoutRectOrWhenHidden) {
 TEST_F(Layout, LoadChecksRefuseBadDesignerData) {
   auto problem = [](const Component& c) {
     for (const auto& check : c.classInfo().checks)
-      if (std::string why = check(c); !why.empty()) return why;
+      if (Status checked = check(c); !checked) return checked.error().what;
     return std::string();
   };
   GameObject& o = widget("W", {0, 0}, {10, 10});
