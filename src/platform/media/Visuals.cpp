@@ -134,7 +134,7 @@ void Light::describe(ClassBuilder<Light>& c) {
   c.field("ambient", &Light::ambient);
   c.check([](const Light& l) -> Status {
     if (!(l.intensity >= 0.0f)) return fail("intensity must be 0 or more");
-    if (Status color = checkColor("color", l.color); !color) return color;
+    if (Status checked = checkColor("color", l.color); !checked) return checked;
     return checkColor("ambient", l.ambient);
   });
 }

@@ -243,7 +243,9 @@ Result<SceneTree> Expander::scene(const std::string& name) {
   }
   if (!objects || !objects->isArray())
     return fail("\"objects\" must be a list of objects", doc->file);
-  t.nodes.reserve(doc->stamp.size / 128);  // objects take a hundred bytes or more of text
+  // Objects take a hundred bytes or more of text. The file was read whole,
+  // so its size fits in memory's size type.
+  t.nodes.reserve(static_cast<std::size_t>(doc->stamp.size / 128));
   for (std::size_t i = 0; i < objects->size(); ++i)
     if (Result<int> added = addObject(t, (*objects)[i], -1, -1, *doc, i); !added)
       return added.error();
