@@ -66,8 +66,10 @@ async function openGame(p) {
 
 // Plays a script through the page and returns its trace once the end record
 // is there.
-async function playScript(p, name, ms = 90000) {
-  await p.page.goto(base + 'index.html?script=' + name + '&trace=1', { waitUntil: 'load' });
+// `query` adds page options, such as '&realtime=1' for a script whose input
+// comes from the browser at its own pace (the motion sensor).
+async function playScript(p, name, ms = 90000, query = '') {
+  await p.page.goto(base + 'index.html?script=' + name + '&trace=1' + query, { waitUntil: 'load' });
   await until('the end of ' + name, () => p.seen.traces.find((r) => r.kind === 'end'), ms);
   return p.seen.traces;
 }
@@ -251,7 +253,9 @@ test('the fixed-wing aircraft turns under the phone\'s motion sensor', { timeout
     }
     await cdp.send('DeviceOrientation.setDeviceOrientationOverride',
       { alpha: 0, beta: 20 * side, gamma: 0 });
-    const traces = await playScript(p, 'browser/tilt.script');
+    // In real time: the browser sends its motion readings at its own pace,
+    // which a script played faster than real time would outrun.
+    const traces = await playScript(p, 'browser/tilt.script', 90000, '&realtime=1');
     assert.equal(traces.at(-1).exit, 0);
     const dumps = traces.filter((r) => r.kind === 'dump');
     const joy = dumps.find((r) => r.what === 'field').value;
