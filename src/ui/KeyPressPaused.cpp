@@ -41,24 +41,25 @@ ud::Json ud::Codec<ud::KeyCode>::write(const ud::KeyCode& v) {
   return v.name;
 }
 
-void ud::Codec<ud::KeyCode>::read(ud::KeyCode& v, const ud::Json& j, ud::FieldContext&) {
+ud::Status ud::Codec<ud::KeyCode>::read(ud::KeyCode& v, const ud::Json& j, ud::FieldContext&) {
   if (j.is_number_integer()) {
     const std::string name = nameOfCode(j.get<int>());
     if (name.empty())
-      ud::throwFieldError("key code " + j.dump() +
-                          " is not one of the keys (digits 48-57, letters 97-122, space 32, "
-                          "escape 27, return 13, tab 9, backspace 8)");
+      return ud::fail("key code " + j.dump() +
+                      " is not one of the keys (digits 48-57, letters 97-122, space 32, "
+                      "escape 27, return 13, tab 9, backspace 8)");
     v.name = name;
-    return;
+    return {};
   }
   if (!j.is_string())
-    ud::throwFieldError(std::string("expected a key name or key code, got ") + ud::jsonTypeName(j));
+    return ud::fail(std::string("expected a key name or key code, got ") + ud::jsonTypeName(j));
   const std::string name = j.get<std::string>();
   if (!isKeyName(name))
-    ud::throwFieldError("unknown key '" + name +
-                        "' (0-9, a-z, space, escape, return, tab, backspace, left, right, up, "
-                        "down, f1-f12)");
+    return ud::fail("unknown key '" + name +
+                    "' (0-9, a-z, space, escape, return, tab, backspace, left, right, up, "
+                    "down, f1-f12)");
   v.name = name;
+  return {};
 }
 
 void KeyPressPaused::onFrame() {

@@ -12,7 +12,7 @@
 // "a", "space", "f1"...), or a keyboard key code (55 is "7", 97 is "a").
 template <>
 struct ud::Codec<ud::KeyCode> {
-  static void read(ud::KeyCode& v, const ud::Json& j, ud::FieldContext& ctx);
+  static ud::Status read(ud::KeyCode& v, const ud::Json& j, ud::FieldContext& ctx);
   static ud::Json write(const ud::KeyCode& v);
 };
 

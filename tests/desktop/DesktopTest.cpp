@@ -99,8 +99,10 @@ TEST(Png, TheReaderRefusesDamagedPictureData) {
 }
 
 TEST(Png, RefusesAPictureOfTheWrongSize) {
-  EXPECT_NE(writePng("/tmp/never.png", 4, 4, std::vector<std::uint8_t>(5)), "");
-  EXPECT_NE(writePng("/nonexistent-dir/x.png", 1, 1, std::vector<std::uint8_t>(3)), "");
+  EXPECT_EQ(whatFailed(writePng("/tmp/never.png", 4, 4, std::vector<std::uint8_t>(5))),
+            "no picture to write");
+  EXPECT_EQ(whatFailed(writePng("/nonexistent-dir/x.png", 1, 1, std::vector<std::uint8_t>(3))),
+            "cannot create the file");
 }
 
 class Shapes : public ::testing::TestWithParam<MeshKind> {};

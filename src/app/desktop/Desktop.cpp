@@ -233,8 +233,8 @@ class FrontEnd {
     const double t = engine.time().unscaledTime;
     if (!opt_.screenshot.empty() && !shotTaken_ && t + 1e-9 >= opt_.at) {
       shotTaken_ = true;
-      if (std::string e = screenshot(opt_.screenshot); !e.empty()) {
-        std::cerr << "updraft: " << e << "\n";
+      if (Status shot = screenshot(opt_.screenshot); !shot) {
+        std::cerr << "updraft: " << shot.error().message() << "\n";
         shotFailed_ = true;
       }
     }
@@ -419,9 +419,9 @@ class FrontEnd {
     benchMeshes_ = stats.meshesDrawn;
   }
 
-  std::string screenshot(const std::string& path) {
+  Status screenshot(const std::string& path) {
 #ifdef __EMSCRIPTEN__
-    return "screenshot " + path + ": the browser build takes no screenshots";
+    return fail("the browser build takes no screenshots", "screenshot " + path);
 #else
     int w = 0, h = 0;
     window_.drawableSize(w, h);
@@ -449,8 +449,8 @@ class FrontEnd {
     localtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     const std::string path = (dir / (std::string("updraft-") + stamp + ".png")).string();
-    if (std::string e = screenshot(path); !e.empty())
-      logError(e);
+    if (Status shot = screenshot(path); !shot)
+      logError(shot.error().message());
     else
       log("screenshot " + path);
   }

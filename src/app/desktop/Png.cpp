@@ -79,16 +79,17 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std
   return png;
 }
 
-std::string writePng(const std::string& path, int width, int height,
-                     const std::vector<std::uint8_t>& rgb) {
+Status writePng(const std::string& path, int width, int height,
+                const std::vector<std::uint8_t>& rgb) {
+  const std::string where = "screenshot " + path;
   if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width * height * 3))
-    return "screenshot " + path + ": no picture to write";
+    return fail("no picture to write", where);
   const auto png = encodePng(width, height, rgb);
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return "screenshot " + path + ": cannot create the file";
+  if (!f) return fail("cannot create the file", where);
   f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (!f) return "screenshot " + path + ": cannot write the file";
-  return "";
+  if (!f) return fail("cannot write the file", where);
+  return {};
 }
 
 }  // namespace ud::desktop

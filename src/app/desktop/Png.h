@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/check/Result.h"
+
 namespace ud::desktop {
 
-// `rgb`: width * height * 3 bytes, rows from the top. "" or the error.
-std::string writePng(const std::string& path, int width, int height,
-                     const std::vector<std::uint8_t>& rgb);
+// `rgb`: width * height * 3 bytes, rows from the top. Fine, or what went wrong
+// (the path in `where`).
+Status writePng(const std::string& path, int width, int height,
+                const std::vector<std::uint8_t>& rgb);
 
 // The PNG file's bytes (for tests).
 std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgb);

@@ -131,7 +131,7 @@ Json objectState(GameObject& o) {
 class ScriptFieldContext : public FieldContext {
  public:
   explicit ScriptFieldContext(Engine& engine) : engine_(engine) {}
-  GameObject* resolveObject(std::string_view path) override { return engine_.find(path); }
+  Result<GameObject*> resolveObject(std::string_view path) override { return engine_.find(path); }
   bool templateExists(std::string_view name) override {
     std::error_code ec;
     return std::filesystem::is_regular_file(
@@ -518,18 +518,11 @@ Status Player::setField(const Command& c) {
   if (!fFound) return fFound.error();
   FieldTarget f = *fFound;
   ScriptFieldContext ctx(*engine);
-  try {
-    f.field->read(*f.component, c.value, ctx);
-  } catch (const FieldError& e) {
-    // A value that read as a number or boolean may be meant as text.
-    if (c.value.is_string()) return fail(c.target + ": " + e.message);
-    try {
-      f.field->read(*f.component, Json(c.text), ctx);
-    } catch (const FieldError&) {
-      return fail(c.target + ": " + e.message);
-    }
-  }
-  return {};
+  Status read = f.field->read(*f.component, c.value, ctx);
+  if (read) return {};
+  // A value that read as a number or boolean may be meant as text.
+  if (!c.value.is_string() && f.field->read(*f.component, Json(c.text), ctx)) return {};
+  return fail(c.target + ": " + read.error().message());
 }
 
 Status Player::call(const Command& c) {

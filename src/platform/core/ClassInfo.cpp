@@ -7,10 +7,6 @@
 
 namespace ud {
 
-void throwFieldError(std::string message) {
-  throw FieldError{std::move(message)};
-}
-
 const char* jsonTypeName(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null:
@@ -33,68 +29,71 @@ const char* jsonTypeName(const Json& j) {
   }
 }
 
-void Codec<std::int32_t>::read(std::int32_t& v, const Json& j, FieldContext&) {
+Status Codec<std::int32_t>::read(std::int32_t& v, const Json& j, FieldContext&) {
   if (j.is_number_integer()) {
     auto x = j.get<std::int64_t>();
     if (x < std::numeric_limits<std::int32_t>::min() ||
         x > std::numeric_limits<std::int32_t>::max())
-      throwFieldError("integer out of range");
+      return fail("integer out of range");
     v = static_cast<std::int32_t>(x);
-    return;
+    return {};
   }
   if (j.is_number_float()) {
     double d = j.get<double>();
     if (d == std::floor(d) && std::abs(d) < 2147483648.0) {
       v = static_cast<std::int32_t>(d);
-      return;
+      return {};
     }
   }
-  throwFieldError(std::string("expected an integer, got ") + jsonTypeName(j));
+  return fail(std::string("expected an integer, got ") + jsonTypeName(j));
 }
 
-void Codec<float>::read(float& v, const Json& j, FieldContext&) {
-  if (!j.is_number()) throwFieldError(std::string("expected a number, got ") + jsonTypeName(j));
+Status Codec<float>::read(float& v, const Json& j, FieldContext&) {
+  if (!j.is_number()) return fail(std::string("expected a number, got ") + jsonTypeName(j));
   v = j.get<float>();
+  return {};
 }
 
-void Codec<double>::read(double& v, const Json& j, FieldContext&) {
-  if (!j.is_number()) throwFieldError(std::string("expected a number, got ") + jsonTypeName(j));
+Status Codec<double>::read(double& v, const Json& j, FieldContext&) {
+  if (!j.is_number()) return fail(std::string("expected a number, got ") + jsonTypeName(j));
   v = j.get<double>();
+  return {};
 }
 
-void Codec<std::string>::read(std::string& v, const Json& j, FieldContext&) {
-  if (!j.is_string()) throwFieldError(std::string("expected a string, got ") + jsonTypeName(j));
+Status Codec<std::string>::read(std::string& v, const Json& j, FieldContext&) {
+  if (!j.is_string()) return fail(std::string("expected a string, got ") + jsonTypeName(j));
   v = j.get<std::string>();
+  return {};
 }
 
 template <int N, class V>
-static void readVector(V& v, const Json& j) {
+static Status readVector(V& v, const Json& j) {
   if (!j.is_array() || j.size() != N)
-    throwFieldError("expected a list of " + std::to_string(N) + " numbers");
+    return fail("expected a list of " + std::to_string(N) + " numbers");
   for (int i = 0; i < N; ++i) {
-    if (!j[i].is_number()) throwFieldError("expected a list of " + std::to_string(N) + " numbers");
+    if (!j[i].is_number()) return fail("expected a list of " + std::to_string(N) + " numbers");
     v[i] = j[i].get<float>();
   }
+  return {};
 }
 
-void Codec<Vec2>::read(Vec2& v, const Json& j, FieldContext&) {
-  readVector<2>(v, j);
+Status Codec<Vec2>::read(Vec2& v, const Json& j, FieldContext&) {
+  return readVector<2>(v, j);
 }
-void Codec<Vec3>::read(Vec3& v, const Json& j, FieldContext&) {
-  readVector<3>(v, j);
+Status Codec<Vec3>::read(Vec3& v, const Json& j, FieldContext&) {
+  return readVector<3>(v, j);
 }
-void Codec<Vec4>::read(Vec4& v, const Json& j, FieldContext&) {
-  readVector<4>(v, j);
+Status Codec<Vec4>::read(Vec4& v, const Json& j, FieldContext&) {
+  return readVector<4>(v, j);
 }
 
-GameObject* readObjectPath(const Json& j, FieldContext& ctx) {
+Result<GameObject*> readObjectPath(const Json& j, FieldContext& ctx) {
   if (j.is_null()) return nullptr;
-  if (!j.is_string())
-    throwFieldError(std::string("expected an object path, got ") + jsonTypeName(j));
+  if (!j.is_string()) return fail(std::string("expected an object path, got ") + jsonTypeName(j));
   const std::string& path = j.get_ref<const std::string&>();
   if (path.empty()) return nullptr;
-  GameObject* o = ctx.resolveObject(path);
-  if (!o) throwFieldError("no object at path '" + path + "'");
+  Result<GameObject*> o = ctx.resolveObject(path);
+  if (o && !*o) return fail("no object at path '" + path + "'");
   return o;
 }
 
@@ -103,8 +102,11 @@ Json writeObjectPath(const GameObject* object) {
   return object->path();
 }
 
-void Codec<ObjectRef>::read(ObjectRef& v, const Json& j, FieldContext& ctx) {
-  v = ObjectRef(readObjectPath(j, ctx));
+Status Codec<ObjectRef>::read(ObjectRef& v, const Json& j, FieldContext& ctx) {
+  Result<GameObject*> o = readObjectPath(j, ctx);
+  if (!o) return o.error();
+  v = ObjectRef(*o);
+  return {};
 }
 
 Json Codec<ObjectRef>::write(const ObjectRef& v) {
@@ -112,30 +114,33 @@ Json Codec<ObjectRef>::write(const ObjectRef& v) {
 }
 
 // An asset name read from a scene or a script: "" (none) or a valid name.
-static void readAssetName(std::string& v, const Json& j, FieldContext& ctx, const char* what) {
+static Status readAssetName(std::string& v, const Json& j, FieldContext& ctx, const char* what) {
   std::string name;
-  Codec<std::string>::read(name, j, ctx);
+  if (Status read = Codec<std::string>::read(name, j, ctx); !read) return read;
   if (!name.empty())
     if (Status named = checkAssetName(name); !named)
-      throwFieldError(std::string("bad ") + what + " name '" + name + "': " + named.error().what);
+      return fail(std::string("bad ") + what + " name '" + name + "': " + named.error().what);
   v = std::move(name);
+  return {};
 }
 
-void Codec<SpriteName>::read(SpriteName& v, const Json& j, FieldContext& ctx) {
-  readAssetName(v.name, j, ctx, "sprite");
+Status Codec<SpriteName>::read(SpriteName& v, const Json& j, FieldContext& ctx) {
+  return readAssetName(v.name, j, ctx, "sprite");
 }
 
-void Codec<ClipName>::read(ClipName& v, const Json& j, FieldContext& ctx) {
-  readAssetName(v.name, j, ctx, "clip");
-  if (v.name.empty()) return;
+Status Codec<ClipName>::read(ClipName& v, const Json& j, FieldContext& ctx) {
+  if (Status read = readAssetName(v.name, j, ctx, "clip"); !read) return read;
+  if (v.name.empty()) return {};
   if (std::string shown = ctx.missingClip(v.name); !shown.empty())
-    throwFieldError("no sound file " + shown);
+    return fail("no sound file " + shown);
+  return {};
 }
 
-void Codec<TemplateName>::read(TemplateName& v, const Json& j, FieldContext& ctx) {
-  readAssetName(v.name, j, ctx, "template");
+Status Codec<TemplateName>::read(TemplateName& v, const Json& j, FieldContext& ctx) {
+  if (Status read = readAssetName(v.name, j, ctx, "template"); !read) return read;
   if (!v.name.empty() && !ctx.templateExists(v.name))
-    throwFieldError("no template named '" + v.name + "'");
+    return fail("no template named '" + v.name + "'");
+  return {};
 }
 
 const FieldInfo* ClassInfo::field(std::string_view n) const {

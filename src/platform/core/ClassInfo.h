@@ -46,8 +46,9 @@ class FieldContext {
  public:
   virtual ~FieldContext() = default;
   // The object at `path` (from the scene root, or as the loader defines for
-  // templates); nullptr when there is none.
-  virtual GameObject* resolveObject(std::string_view path) = 0;
+  // templates); nullptr when there is none, an Error when the path is not one
+  // this context follows.
+  virtual Result<GameObject*> resolveObject(std::string_view path) = 0;
   // Whether a template file of that name exists (the loader checks).
   virtual bool templateExists(std::string_view /*name*/) { return true; }
   // Where the sound file of a clip should be when it is missing ("" when the
@@ -85,8 +86,8 @@ class RecordBuilder;
 // --- fields and operations ---
 struct FieldInfo {
   std::string name;
-  // Reads a designer value; throws FieldError.
-  std::function<void(Component&, const Json&, FieldContext&)> read;
+  // Reads a designer value: fine, or what was wrong with it.
+  std::function<Status(Component&, const Json&, FieldContext&)> read;
   std::function<Json(const Component&)> write;
   // Address of the member in a component (to name an empty reference).
   std::function<const void*(const Component&)> address;

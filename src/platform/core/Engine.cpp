@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/core/Colliders.h"
-#include "platform/core/FieldCodecs.h"
 #include "platform/log/Log.h"
 #include "platform/store/Store.h"
 #include "platform/threads/Threads.h"
@@ -283,8 +282,6 @@ void Engine::reportFailure(Component* c, std::string_view step, std::exception_p
     } else {
       what = "a reference is empty";
     }
-  } catch (const FieldError& e) {
-    what = e.message;
   } catch (const std::exception& e) {
     what = e.what();
   } catch (...) {

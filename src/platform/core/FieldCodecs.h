@@ -18,93 +18,95 @@
 
 namespace ud {
 
-// A field value that could not be read: what was wrong.
-struct FieldError {
-  std::string message;
-};
-
 // --- codecs: read a designer value from JSON, write it back for dumps ---
+//
+// A read gives back a Status: fine, or what was wrong with the value. An
+// error inside a list or a record names its place in `where` ("entry 2:
+// speed"), so message() reads as the whole path down to the bad value.
 template <class T>
 concept HasCodec = requires(T& v, const Json& j, FieldContext& ctx) {
-  Codec<T>::read(v, j, ctx);
+  { Codec<T>::read(v, j, ctx) } -> std::same_as<Status>;
   { Codec<T>::write(static_cast<const T&>(v)) } -> std::convertible_to<Json>;
 };
 
-[[noreturn]] void throwFieldError(std::string message);
 const char* jsonTypeName(const Json& j);
 
 template <>
 struct Codec<bool> {
-  static void read(bool& v, const Json& j, FieldContext&) {
-    if (!j.is_boolean()) throwFieldError(std::string("expected a boolean, got ") + jsonTypeName(j));
+  static Status read(bool& v, const Json& j, FieldContext&) {
+    if (!j.is_boolean()) return fail(std::string("expected a boolean, got ") + jsonTypeName(j));
     v = j.get<bool>();
+    return {};
   }
   static Json write(const bool& v) { return v; }
 };
 
 template <>
 struct Codec<std::int32_t> {
-  static void read(std::int32_t& v, const Json& j, FieldContext&);
+  static Status read(std::int32_t& v, const Json& j, FieldContext&);
   static Json write(const std::int32_t& v) { return v; }
 };
 
 template <>
 struct Codec<float> {
-  static void read(float& v, const Json& j, FieldContext&);
+  static Status read(float& v, const Json& j, FieldContext&);
   static Json write(const float& v) { return v; }
 };
 
 template <>
 struct Codec<double> {
-  static void read(double& v, const Json& j, FieldContext&);
+  static Status read(double& v, const Json& j, FieldContext&);
   static Json write(const double& v) { return v; }
 };
 
 template <>
 struct Codec<std::string> {
-  static void read(std::string& v, const Json& j, FieldContext&);
+  static Status read(std::string& v, const Json& j, FieldContext&);
   static Json write(const std::string& v) { return v; }
 };
 
 template <>
 struct Codec<Vec2> {
-  static void read(Vec2& v, const Json& j, FieldContext&);
+  static Status read(Vec2& v, const Json& j, FieldContext&);
   static Json write(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 
 template <>
 struct Codec<Vec3> {
-  static void read(Vec3& v, const Json& j, FieldContext&);
+  static Status read(Vec3& v, const Json& j, FieldContext&);
   static Json write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
 
 template <>
 struct Codec<Vec4> {
-  static void read(Vec4& v, const Json& j, FieldContext&);
+  static Status read(Vec4& v, const Json& j, FieldContext&);
   static Json write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
 };
 
 template <>
 struct Codec<ObjectRef> {
-  static void read(ObjectRef& v, const Json& j, FieldContext& ctx);
+  static Status read(ObjectRef& v, const Json& j, FieldContext& ctx);
   static Json write(const ObjectRef& v);
 };
 
-GameObject* readObjectPath(const Json& j, FieldContext& ctx);  // null JSON -> nullptr
+// The object a path names; nullptr for null JSON or "".
+Result<GameObject*> readObjectPath(const Json& j, FieldContext& ctx);
 Json writeObjectPath(const GameObject* object);
 
 template <class T>
 requires std::derived_from<T, Component>
 struct Codec<Ref<T>> {
-  static void read(Ref<T>& v, const Json& j, FieldContext& ctx) {
-    GameObject* o = readObjectPath(j, ctx);
-    if (!o) {
+  static Status read(Ref<T>& v, const Json& j, FieldContext& ctx) {
+    Result<GameObject*> o = readObjectPath(j, ctx);
+    if (!o) return o.error();
+    if (!*o) {
       v.reset();
-      return;
+      return {};
     }
-    T* c = o->template getComponent<T>();
-    if (!c) throwFieldError("object '" + o->path() + "' has no component of the expected type");
+    T* c = (*o)->template getComponent<T>();
+    if (!c) return fail("object '" + (*o)->path() + "' has no component of the expected type");
     v = Ref<T>(c);
+    return {};
   }
   static Json write(const Ref<T>& v) {
     return writeObjectPath(v ? &static_cast<Component*>(v.get())->gameObject() : nullptr);
@@ -113,34 +115,30 @@ struct Codec<Ref<T>> {
 
 template <>
 struct Codec<SpriteName> {
-  static void read(SpriteName& v, const Json& j, FieldContext& ctx);  // checks the name
+  static Status read(SpriteName& v, const Json& j, FieldContext& ctx);  // checks the name
   static Json write(const SpriteName& v) { return v.name; }
 };
 template <>
 struct Codec<ClipName> {
-  static void read(ClipName& v, const Json& j, FieldContext& ctx);  // checks the sound file
+  static Status read(ClipName& v, const Json& j, FieldContext& ctx);  // checks the sound file
   static Json write(const ClipName& v) { return v.name; }
 };
 template <>
 struct Codec<TemplateName> {
-  static void read(TemplateName& v, const Json& j, FieldContext& ctx);  // checks the file exists
+  static Status read(TemplateName& v, const Json& j, FieldContext& ctx);  // checks the file exists
   static Json write(const TemplateName& v) { return v.name; }
 };
 
 template <class T>
 struct Codec<std::vector<T>> {
-  static void read(std::vector<T>& v, const Json& j, FieldContext& ctx) {
-    if (!j.is_array()) throwFieldError(std::string("expected a list, got ") + jsonTypeName(j));
+  static Status read(std::vector<T>& v, const Json& j, FieldContext& ctx) {
+    if (!j.is_array()) return fail(std::string("expected a list, got ") + jsonTypeName(j));
     std::vector<T> out(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) {
-      try {
-        Codec<T>::read(out[i], j[i], ctx);
-      } catch (FieldError& e) {
-        e.message = "entry " + std::to_string(i) + ": " + e.message;
-        throw;
-      }
-    }
+    for (std::size_t i = 0; i < j.size(); ++i)
+      if (Status entry = Codec<T>::read(out[i], j[i], ctx); !entry)
+        return entry.error().within("entry " + std::to_string(i));
     v = std::move(out);
+    return {};
   }
   static Json write(const std::vector<T>& v) {
     Json a = Json::array();
@@ -152,14 +150,15 @@ struct Codec<std::vector<T>> {
 // An optional designer value: absent or null reads as empty.
 template <class T>
 struct Codec<std::optional<T>> {
-  static void read(std::optional<T>& v, const Json& j, FieldContext& ctx) {
+  static Status read(std::optional<T>& v, const Json& j, FieldContext& ctx) {
     if (j.is_null()) {
       v.reset();
-      return;
+      return {};
     }
     T value{};
-    Codec<T>::read(value, j, ctx);
+    if (Status read = Codec<T>::read(value, j, ctx); !read) return read;
     v = std::move(value);
+    return {};
   }
   static Json write(const std::optional<T>& v) { return v ? Json(Codec<T>::write(*v)) : Json(); }
 };
@@ -170,20 +169,21 @@ requires std::is_enum_v<E> && requires {
   EnumNames<E>::names;
 }
 struct Codec<E> {
-  static void read(E& v, const Json& j, FieldContext&) {
+  static Status read(E& v, const Json& j, FieldContext&) {
     if (j.is_number_integer()) {
       v = static_cast<E>(j.get<int>());
-      return;
+      return {};
     }
     if (j.is_string()) {
+      const std::string& text = j.get_ref<const std::string&>();
       for (const auto& [name, value] : EnumNames<E>::names)
-        if (j.get<std::string>() == name) {
+        if (text == name) {
           v = static_cast<E>(value);
-          return;
+          return {};
         }
-      throwFieldError("unknown value '" + j.get<std::string>() + "'");
+      return fail("unknown value '" + text + "'");
     }
-    throwFieldError(std::string("expected a name or number, got ") + jsonTypeName(j));
+    return fail(std::string("expected a name or number, got ") + jsonTypeName(j));
   }
   static Json write(const E& v) {
     for (const auto& [name, value] : EnumNames<E>::names)
@@ -204,15 +204,16 @@ class RecordBuilder {
  public:
   struct Member {
     std::string name;
-    std::function<void(S&, const Json&, FieldContext&)> read;
+    std::function<Status(S&, const Json&, FieldContext&)> read;
     std::function<Json(const S&)> write;
   };
   template <class V>
   void field(std::string name, V S::*member) {
-    members.push_back(
-        {std::move(name),
-         [member](S& s, const Json& j, FieldContext& ctx) { Codec<V>::read(s.*member, j, ctx); },
-         [member](const S& s) { return Codec<V>::write(s.*member); }});
+    members.push_back({std::move(name),
+                       [member](S& s, const Json& j, FieldContext& ctx) {
+                         return Codec<V>::read(s.*member, j, ctx);
+                       },
+                       [member](const S& s) { return Codec<V>::write(s.*member); }});
   }
   std::vector<Member> members;
 };
@@ -227,22 +228,18 @@ struct Codec<S> {
     }();
     return b;
   }
-  static void read(S& v, const Json& j, FieldContext& ctx) {
-    if (!j.is_object()) throwFieldError(std::string("expected an object, got ") + jsonTypeName(j));
+  static Status read(S& v, const Json& j, FieldContext& ctx) {
+    if (!j.is_object()) return fail(std::string("expected an object, got ") + jsonTypeName(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool found = false;
       for (const auto& m : builder().members)
         if (m.name == it.key()) {
-          try {
-            m.read(v, it.value(), ctx);
-          } catch (FieldError& e) {
-            e.message = it.key() + ": " + e.message;
-            throw;
-          }
+          if (Status read = m.read(v, it.value(), ctx); !read) return read.error().within(it.key());
           found = true;
         }
-      if (!found) throwFieldError("unknown field '" + it.key() + "'");
+      if (!found) return fail("unknown field '" + it.key() + "'");
     }
+    return {};
   }
   static Json write(const S& v) {
     Json o = Json::object();
@@ -255,13 +252,13 @@ struct Codec<S> {
 
 template <class T>
 template <class V, class B>
-requires std::derived_from<T, B> ClassBuilder<T>& ClassBuilder<T>::field(std::string name,
-                                                                         V B::*member) {
+requires std::derived_from<T, B> ClassBuilder<T>
+&ClassBuilder<T>::field(std::string name, V B::*member) {
   static_assert(HasCodec<V>, "no codec for this field type");
   info_.fields.push_back(
       {std::move(name),
        [member](Component& c, const Json& j, FieldContext& ctx) {
-         Codec<V>::read(static_cast<B&>(static_cast<T&>(c)).*member, j, ctx);
+         return Codec<V>::read(static_cast<B&>(static_cast<T&>(c)).*member, j, ctx);
        },
        [member](const Component& c) {
          return Json(Codec<V>::write(static_cast<const B&>(static_cast<const T&>(c)).*member));
@@ -280,8 +277,9 @@ ClassBuilder<T>& ClassBuilder<T>::property(std::string name, V (T::*get)() const
       {std::move(name),
        [get, set](Component& c, const Json& j, FieldContext& ctx) {
          std::remove_cvref_t<V> v = (static_cast<T&>(c).*get)();
-         Codec<std::remove_cvref_t<V>>::read(v, j, ctx);
+         if (Status read = Codec<std::remove_cvref_t<V>>::read(v, j, ctx); !read) return read;
          (static_cast<T&>(c).*set)(v);
+         return Status();
        },
        [get](const Component& c) {
          return Json(Codec<std::remove_cvref_t<V>>::write((static_cast<const T&>(c).*get)()));

@@ -1,8 +1,8 @@
 #include "platform/scenefile/TreeBuilder.h"
 
 #include <exception>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/FieldCodecs.h"
@@ -11,10 +11,11 @@ namespace ud {
 
 namespace {
 
-// Thrown through a field's codec by the context of a template checked on
-// its own when the field names an object outside the template: that field
-// is checked with each scene that uses the template.
-struct SkipField {};
+// What the context of a template checked on its own gives back for a field
+// that names an object outside the template: the builder passes over that
+// field, which is checked with each scene that uses the template.
+constexpr std::string_view kLeftForTheScenes =
+    "names an object outside the template: checked with each scene that uses it";
 
 std::string withoutStaging(std::string s) {
   const std::string prefix = std::string(kStagingName) + "/";
@@ -31,16 +32,22 @@ class TreeContext final : public FieldContext {
 
   int scope = -1;
 
-  GameObject* resolveObject(std::string_view path) override {
+  Result<GameObject*> resolveObject(std::string_view path) override {
     if (path == "." || path.starts_with("./")) {
-      if (scope < 0) throwFieldError("'" + std::string(path) + "': './' paths belong in templates");
+      if (scope < 0) return fail("'" + std::string(path) + "': './' paths belong in templates");
       int n = tree_.findBelow(scope, path.size() > 2 ? path.substr(2) : std::string_view());
       return n >= 0 ? objects_[static_cast<std::size_t>(n)] : nullptr;
     }
     if (mode_ == BuildMode::Template) return engine_.find(path);
-    if (mode_ == BuildMode::CheckTemplate) throw SkipField{};
+    if (mode_ == BuildMode::CheckTemplate) return fail(std::string(kLeftForTheScenes));
     const int n = tree_.findPath(path);
     return n >= 0 ? objects_[static_cast<std::size_t>(n)] : nullptr;
+  }
+
+  // Whether a field's read stopped at a path this context leaves for the
+  // scenes that use the template.
+  bool leftForTheScenes(const Error& e) const {
+    return mode_ == BuildMode::CheckTemplate && e.what == kLeftForTheScenes;
   }
 
   bool templateExists(std::string_view name) override {
@@ -85,20 +92,15 @@ std::string componentPlace(const SceneTree& tree, int node, const ComponentSpec&
   return file + ": object '" + tree.pathOf(node) + "', component '" + c.info->name + "'";
 }
 
-// Reads one field through its codec: nothing, or what was wrong.
-std::optional<std::string> readField(const FieldInfo& field, Component& made, const Json& value,
-                                     TreeContext& ctx) {
+// Reads one field through its codec. A field set through a property runs
+// the component's own setter, which is game code and may throw.
+Status readField(const FieldInfo& field, Component& made, const Json& value, TreeContext& ctx) {
   try {
-    field.read(made, value, ctx);
-    return std::nullopt;
-  } catch (const SkipField&) {
-    return std::nullopt;
-  } catch (const FieldError& e) {
-    return e.message;
+    return field.read(made, value, ctx);
   } catch (const std::exception& e) {
-    return e.what();
+    return fail(e.what());
   } catch (...) {
-    return "the value could not be set";
+    return fail("the value could not be set");
   }
 }
 
@@ -149,8 +151,9 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
       for (const FieldValue& f : comps[k].fields) {
         const FieldInfo& field = comps[k].info->fields[f.field];
         ctx.scope = f.scopeUp < 0 ? -1 : n - f.scopeUp;
-        if (std::optional<std::string> what = readField(field, component, *f.value, ctx))
-          return fail(withoutStaging(std::move(*what)),
+        Status read = readField(field, component, *f.value, ctx);
+        if (!read && !ctx.leftForTheScenes(read.error()))
+          return fail(withoutStaging(read.error().message()),
                       componentPlace(tree, n, comps[k], *f.file) + ", field '" + field.name + "'");
       }
     }

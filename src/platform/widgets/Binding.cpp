@@ -53,43 +53,42 @@ bool argFits(ArgKind k, const Json& a) {
 
 }  // namespace
 
-void Codec<Binding>::read(Binding& v, const Json& j, FieldContext& ctx) {
+Status Codec<Binding>::read(Binding& v, const Json& j, FieldContext& ctx) {
   if (!j.is_object())
-    throwFieldError(std::string("expected a binding {\"call\": \"Class.op\"}, got ") +
-                    jsonTypeName(j));
+    return fail(std::string("expected a binding {\"call\": \"Class.op\"}, got ") + jsonTypeName(j));
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "call" && it.key() != "arg" && it.key() != "target")
-      throwFieldError("unknown binding key '" + it.key() + "'");
+      return fail("unknown binding key '" + it.key() + "'");
   auto call = j.find("call");
-  if (call == j.end() || !call->is_string())
-    throwFieldError("a binding needs \"call\": \"Class.op\"");
+  if (call == j.end() || !call->is_string()) return fail("a binding needs \"call\": \"Class.op\"");
   const std::string& text = call->get_ref<const std::string&>();
   auto dot = text.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == text.size())
-    throwFieldError("binding call '" + text + "' is not of the form Class.op");
+    return fail("binding call '" + text + "' is not of the form Class.op");
   Binding b;
   b.className = text.substr(0, dot);
   b.opName = text.substr(dot + 1);
   const ClassInfo* info = Registry::instance().find(b.className);
-  if (!info) throwFieldError("binding '" + text + "': no component class '" + b.className + "'");
+  if (!info) return fail("binding '" + text + "': no component class '" + b.className + "'");
   const OpInfo* op = info->op(b.opName);
   if (!op)
-    throwFieldError("binding '" + text + "': " + b.className + " has no operation '" + b.opName +
-                    "'");
+    return fail("binding '" + text + "': " + b.className + " has no operation '" + b.opName + "'");
   if (auto arg = j.find("arg"); arg != j.end() && !arg->is_null()) {
     if (!argFits(op->arg, *arg))
-      throwFieldError("binding '" + text + "': arg is " + jsonTypeName(*arg) + ", but " + b.opName +
-                      " takes " + argKindName(op->arg));
+      return fail("binding '" + text + "': arg is " + jsonTypeName(*arg) + ", but " + b.opName +
+                  " takes " + argKindName(op->arg));
     b.arg = *arg;
   }
   if (auto target = j.find("target"); target != j.end() && !target->is_null()) {
-    GameObject* o = readObjectPath(*target, ctx);
-    if (o) {
-      b.target = ObjectRef(o);
+    Result<GameObject*> o = readObjectPath(*target, ctx);
+    if (!o) return o.error();
+    if (*o) {
+      b.target = ObjectRef(*o);
       b.targetPath = target->get<std::string>();
     }
   }
   v = std::move(b);
+  return {};
 }
 
 Json Codec<Binding>::write(const Binding& v) {

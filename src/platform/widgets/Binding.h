@@ -31,7 +31,7 @@ struct Binding {
 
 template <>
 struct Codec<Binding> {
-  static void read(Binding& v, const Json& j, FieldContext& ctx);
+  static Status read(Binding& v, const Json& j, FieldContext& ctx);
   static Json write(const Binding& v);
 };
 

@@ -105,14 +105,14 @@ TEST_F(DiagnosticsTest, DesignerKeysAreNamesOrKeyCodes) {
     const ud::FieldInfo* field = k.classInfo().field("motionSlow0");
     ASSERT_NE(field, nullptr);
     struct NoPaths : ud::FieldContext {
-      ud::GameObject* resolveObject(std::string_view) override { return nullptr; }
+      ud::Result<ud::GameObject*> resolveObject(std::string_view) override { return nullptr; }
     } ctx;
     if (*c.key) {
-      field->read(k, c.value, ctx);
+      ASSERT_TRUE(field->read(k, c.value, ctx));
       EXPECT_EQ(k.motionSlow0.name, c.key);
       EXPECT_EQ(field->write(k), c.key);
     } else {
-      EXPECT_THROW(field->read(k, c.value, ctx), ud::FieldError);
+      EXPECT_FALSE(field->read(k, c.value, ctx));
       EXPECT_EQ(k.motionSlow0.name, "7");
     }
   }

@@ -249,7 +249,7 @@ TEST_F(MediaTest, BrokenDesignerDataIsRefusedWithWhatIsWrong) {
 }
 
 struct NoObjects : FieldContext {
-  GameObject* resolveObject(std::string_view) override { return nullptr; }
+  Result<GameObject*> resolveObject(std::string_view) override { return nullptr; }
 };
 
 TEST_F(MediaTest, ClipsReadFromDesignerData) {
@@ -257,22 +257,20 @@ TEST_F(MediaTest, ClipsReadFromDesignerData) {
   NoObjects ctx;
   const FieldInfo* clips = classInfoOf<Animation>().field("clips");
   ASSERT_NE(clips, nullptr);
-  clips->read(a, Json::parse(R"([{"name": "blink", "length": 0.5, "keys": [
+  ASSERT_TRUE(clips->read(a, Json::parse(R"([{"name": "blink", "length": 0.5, "keys": [
       {"time": 0, "localScale": [1, 1, 1]},
       {"time": 0.5, "localScale": [2, 2, 2], "localPosition": null}]}])"),
-              ctx);
+                          ctx));
   ASSERT_EQ(a.clips.size(), 1u);
   ASSERT_EQ(a.clips[0].keys.size(), 2u);
   EXPECT_FALSE(a.clips[0].keys[0].localPosition.has_value());
   EXPECT_EQ(a.clips[0].keys[1].localScale, Vec3(2));
   a.sample("blink", 0.25f);
   EXPECT_NEAR(a.gameObject().localScale().x, 1.5f, 1e-5);
-  try {
-    clips->read(a, Json::parse(R"([{"name": "x", "keys": [{"time": 0, "localEuler": 5}]}])"), ctx);
-    FAIL() << "a number is not a vector";
-  } catch (const FieldError& e) {
-    EXPECT_NE(e.message.find("localEuler"), std::string::npos) << e.message;
-  }
+  Status bad = clips->read(
+      a, Json::parse(R"([{"name": "x", "keys": [{"time": 0, "localEuler": 5}]}])"), ctx);
+  ASSERT_FALSE(bad) << "a number is not a vector";
+  EXPECT_NE(bad.error().message().find("localEuler"), std::string::npos) << bad.error().message();
 }
 
 TEST_F(MediaTest, ParticlesPlayOnEnableAndFadeAfterStop) {

@@ -552,6 +552,34 @@ TEST_F(SceneFileTest, InstantiatesTemplatesUnderAParentAndAtAPose) {
             "cannot build template 'nope': no template file assets/templates/nope.json");
 }
 
+// A template checked on its own passes over a field that names an object
+// outside it, wherever in the value the path sits; its other fields and its
+// own "./" paths are still checked.
+TEST_F(SceneFileTest, ATemplateCheckedOnItsOwnLeavesOnlyOutsidePathsToItsScenes) {
+  struct TemplateCase {
+    const char* recorder;  // the Recorder's fields
+    const char* error;     // "" : fine
+  };
+  const TemplateCase cases[] = {
+      {R"("target": "Canvas/pnPause")", ""},
+      {R"("list": ["./Visual", "Canvas/pnPause"])", ""},
+      {R"("peer": "Manager")", ""},
+      {R"("target": "Canvas/pnPause", "count": "x")",
+       "assets/templates/t.json: object 'T', component 'Recorder', field 'count': expected an "
+       "integer, got a string"},
+      {R"("list": ["./Nope"])",
+       "assets/templates/t.json: object 'T', component 'Recorder', field 'list': entry 0: no "
+       "object at path './Nope'"},
+  };
+  for (const TemplateCase& c : cases) {
+    SCOPED_TRACE(c.recorder);
+    write("templates/t.json", std::string(R"({"name": "T", "components": [{"type": "Recorder", )") +
+                                  c.recorder + R"(}], "children": [{"name": "Visual"}]})");
+    ud::Status checked = platform_->sceneFiles().checkTemplate(engine(), "t");
+    EXPECT_EQ(checked ? std::string() : checked.error().message(), c.error);
+  }
+}
+
 TEST_F(SceneFileTest, CheckAllScenesReportsEveryFile) {
   writeMain();
   write("scenes/Broken.json", R"({"scene": "Broken", "objects": [{"name": "A", "oops": 1}]})");

@@ -31,12 +31,12 @@ TEST_F(BindingTest, CodecRefusesBindingsThatCannotWork) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     Binding b;
-    try {
-      Codec<Binding>::read(b, Json::parse(c.json), ctx);
+    Status read = Codec<Binding>::read(b, Json::parse(c.json), ctx);
+    if (read) {
       ADD_FAILURE() << "accepted";
-    } catch (const FieldError& e) {
-      EXPECT_NE(e.message.find(c.error), std::string::npos) << e.message;
+      continue;
     }
+    EXPECT_NE(read.error().message().find(c.error), std::string::npos) << read.error().message();
   }
 }
 
@@ -44,10 +44,10 @@ TEST_F(BindingTest, CodecWritesWhatItReads) {
   SceneContext ctx(engine_);
   const Json in = Json::parse(R"({"call": "Recorder.level", "arg": 4, "target": "Recorder"})");
   Binding b;
-  Codec<Binding>::read(b, in, ctx);
+  ASSERT_TRUE(Codec<Binding>::read(b, in, ctx));
   EXPECT_EQ(b.target.get(), &recorder_->gameObject());
   EXPECT_EQ(Codec<Binding>::write(b), in);
-  Codec<Binding>::read(b, Json::parse(R"({"call": "Recorder.hit"})"), ctx);
+  ASSERT_TRUE(Codec<Binding>::read(b, Json::parse(R"({"call": "Recorder.hit"})"), ctx));
   EXPECT_EQ(Codec<Binding>::write(b), Json::parse(R"({"call": "Recorder.hit"})"));
 }
 

@@ -15,13 +15,9 @@ std::string load(Engine& e, GameObject& o, const char* json, KeyControl** out = 
   if (out) *out = &k;
   const ClassInfo& info = classInfoOf<KeyControl>();
   SceneContext ctx(e);
-  try {
-    const Json fields = Json::parse(json);
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-      info.field(it.key())->read(k, *it, ctx);
-  } catch (const FieldError& error) {
-    return error.message;
-  }
+  const Json fields = Json::parse(json);
+  for (auto it = fields.begin(); it != fields.end(); ++it)
+    if (Status read = info.field(it.key())->read(k, *it, ctx); !read) return read.error().message();
   for (const DataCheck& check : info.checks)
     if (Status checked = check(k); !checked) return checked.error().what;
   return "";

@@ -105,10 +105,10 @@ TEST_F(SliderTest, LoadedFieldsDoNotDependOnTheirOrderAndDriveTheParts) {
   Image& fill = engine_.createObject("Fill", &o).addComponent<Image>();
   SceneContext ctx(engine_);
   const ClassInfo& info = s.classInfo();
-  info.field("value")->read(s, Json(8), ctx);  // before the range that holds it
-  info.field("maxValue")->read(s, Json(10), ctx);
-  info.field("handle")->read(s, Json("Canvas/Bar/Knob"), ctx);
-  info.field("fill")->read(s, Json("Canvas/Bar/Fill"), ctx);
+  ASSERT_TRUE(info.field("value")->read(s, Json(8), ctx));  // before the range that holds it
+  ASSERT_TRUE(info.field("maxValue")->read(s, Json(10), ctx));
+  ASSERT_TRUE(info.field("handle")->read(s, Json("Canvas/Bar/Knob"), ctx));
+  ASSERT_TRUE(info.field("fill")->read(s, Json("Canvas/Bar/Fill"), ctx));
   engine_.endBuild();
   engine_.activate(o);
 
@@ -120,9 +120,9 @@ TEST_F(SliderTest, LoadedFieldsDoNotDependOnTheirOrderAndDriveTheParts) {
 
   // Once live, a written field behaves as the setter: clamped and reported.
   s.onValueChanged = bindings(R"([{"call": "Recorder.speed"}])");
-  info.field("value")->read(s, Json(20), ctx);
+  ASSERT_TRUE(info.field("value")->read(s, Json(20), ctx));
   EXPECT_FLOAT_EQ(s.value(), 10.0f);
-  info.field("maxValue")->read(s, Json(5), ctx);
+  ASSERT_TRUE(info.field("maxValue")->read(s, Json(5), ctx));
   EXPECT_EQ(takeCalls(), (Calls{"speed 10.000000", "speed 5.000000"}));
 }
 

@@ -44,7 +44,7 @@ class Recorder : public Component {
 class SceneContext : public FieldContext {
  public:
   explicit SceneContext(Engine& e) : engine_(e) {}
-  GameObject* resolveObject(std::string_view path) override { return engine_.find(path); }
+  Result<GameObject*> resolveObject(std::string_view path) override { return engine_.find(path); }
 
  private:
   Engine& engine_;
@@ -79,7 +79,8 @@ class WidgetTest : public ::testing::Test {
   std::vector<Binding> bindings(const char* json) {
     SceneContext ctx(engine_);
     std::vector<Binding> out;
-    Codec<std::vector<Binding>>::read(out, Json::parse(json), ctx);
+    Status read = Codec<std::vector<Binding>>::read(out, Json::parse(json), ctx);
+    EXPECT_TRUE(read) << read.error().message();
     return out;
   }
 
