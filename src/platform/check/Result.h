@@ -9,6 +9,7 @@
 // apart (a corrupt store from a locked one) names its own error type.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -72,23 +73,35 @@ class [[nodiscard]] Result {
   std::variant<T, E> state_;
 };
 
-// A Result that carries no value: success, or what went wrong.
+// A Result that carries no value: success, or what went wrong. The error
+// lives out of line, so a success is one null pointer to make, return and
+// drop: the scene loader returns one for every field it sets.
 template <class E>
 class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
-  Result(E error) : error_(std::move(error)), failed_(true) {}
+  Result(E error) : error_(std::make_unique<E>(std::move(error))) {}
+  Result(const Result& other) : error_(copied(other)) {}
+  Result& operator=(const Result& other) {
+    if (this != &other) error_ = copied(other);
+    return *this;
+  }
+  Result(Result&&) noexcept = default;
+  Result& operator=(Result&&) noexcept = default;
 
-  bool has_value() const { return !failed_; }
+  bool has_value() const { return !error_; }
   explicit operator bool() const { return has_value(); }
   const E& error() const {
-    UD_ASSERT(failed_, "error() of a successful Result");
-    return error_;
+    UD_ASSERT(error_, "error() of a successful Result");
+    static const E kNone{};  // what a build without checks gives for that slip
+    return error_ ? *error_ : kNone;
   }
 
  private:
-  E error_{};
-  bool failed_ = false;
+  static std::unique_ptr<E> copied(const Result& r) {
+    return r.error_ ? std::make_unique<E>(*r.error_) : nullptr;
+  }
+  std::unique_ptr<E> error_;
 };
 
 using Status = Result<void>;
