@@ -57,6 +57,22 @@ TEST(Result, AStatusIsSuccessOrAnError) {
   EXPECT_EQ(refused.error().message(), "prefs.sqlite3: read-only");
 }
 
+TEST(Result, ACopiedStatusKeepsItsOwnError) {
+  Status refused = fail("read-only", "prefs.sqlite3");
+  Status copy = refused;
+  refused = Status();
+  EXPECT_TRUE(refused);
+  ASSERT_FALSE(copy);
+  EXPECT_EQ(copy.error().message(), "prefs.sqlite3: read-only");
+  Status fine;
+  copy = fine;
+  EXPECT_TRUE(copy);
+  copy = fail("locked");
+  Status& same = copy;
+  copy = same;  // itself
+  EXPECT_EQ(whatFailed(copy), "locked");
+}
+
 // A reader whose callers tell failures apart gives its own error type.
 struct Refusal {
   bool retry = false;
