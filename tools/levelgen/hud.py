@@ -30,15 +30,18 @@ def vslider(name, position, lo, hi, caption_top, caption_bottom, extra=None, key
              fill="Canvas/pnGamePlay/HeliControlsUI/%s/Fill" % name)
     if extra:
         s.update(extra)
+    # The knob's centre travels the whole track, so at either end it stands
+    # out by half its height (42): the captions sit clear of it, and the
+    # bottom one still above the screen's edge.
     return node(name, position=position,
-                components=[rect((100, 560)), image(DARK, "track"), s] + list(keys),
+                components=[rect((100, 500)), image(DARK, "track"), s] + list(keys),
                 children=[
                     node("Fill", components=[rect(stretch=True),
                                              image([1, 0.7, 0.2, 0.8], "track", False,
                                                    fillMethod="Vertical", fillAmount=0)]),
                     node("Handle", components=[rect((160, 84)), image(WHITE, "knob", False)]),
-                    label("Top", caption_top, (0, 320), (260, 60), 34),
-                    label("Bottom", caption_bottom, (0, -320), (260, 60), 34),
+                    label("Top", caption_top, (0, 330), (260, 60), 34),
+                    label("Bottom", caption_bottom, (0, -330), (260, 60), 34),
                 ])
 
 
