@@ -61,13 +61,22 @@ def fake_button(name, position, sprite):
         children=[node("Icon", components=[rect((110, 110)), image([1, 1, 1, 0.5], sprite, False)])])
 
 
-def hint(name, position, sprite, caption, active=False, children=None, keys=None):
+def hint(name, position, sprite, caption, active=False, children=None, keys=None, beside=0):
+    # The caption sits above the arrow, or beside it (beside 1: to its right,
+    # -1: to its left, aligned towards the arrow) where the space above it
+    # belongs to the HUD's top row.
+    if beside:
+        align = "Left" if beside > 0 else "Right"
+        at, keys_at = (beside * 295, 10), (beside * 345, -40)
+    else:
+        align, at, keys_at = None, (0, 110), (0, 160)
     kids = [node("Arrow", components=[rect((130, 130)), image([1, 0.9, 0.2, 1], sprite, False)]),
-            label("Caption", caption, (0, 110), (420, 60), 38, [1, 0.9, 0.2, 1])]
+            label("Caption", caption, at, (420, 60), 38, [1, 0.9, 0.2, 1], align)]
     if keys:
         # With a keyboard (the window), the hint names its keys too.
         kids.append(node("KeyHint", components=[comp("KeyboardOnly")], children=[
-            label("Keys", keys, (0, 160), (520, 50), 32, [1, 0.95, 0.7, 1], active=False)]))
+            label("Keys", keys, keys_at, (520, 50), 32, [1, 0.95, 0.7, 1], align,
+                  active=False)]))
     return node(name, position=position, active=active, children=kids + (children or []))
 
 
@@ -127,9 +136,9 @@ def canvas(missions):
                         pin(fake_button("btnLeftFake", (400, 140), "arrow_left"), BL),
                         pin(fake_button("btnRightFake", (620, 140), "arrow_right"), BL),
                         pin(hint("SpeedUpHint", (160, 750), "arrow_down", "SPEED UP",
-                                 keys="keys: W or Up"), BL),
+                                 keys="keys: W or Up", beside=1), BL),
                         pin(hint("UpDownHint", (-160, 750), "arrow_down", "CLIMB / DIVE",
-                                 keys="keys: I / K"), BR),
+                                 keys="keys: I / K", beside=-1), BR),
                     ])
     # Between the turn buttons and the climb slider on every shape, 4:3 too.
     start_btn = button("StartEngineBtn", (-500, 150), (360, 150), "START ENGINE",
