@@ -169,11 +169,12 @@ def canvas(missions):
     pause_btn["components"].append(key_control("click", ["p", "escape"], ["start"]))
     pin(pause_btn, TR, TR)
     # Where to fly next: a marker over the next target, or an arrow at the
-    # screen's edge toward it, with the distance (drawn under the controls).
+    # screen's edge toward it, with the distance (drawn under the controls;
+    # at the sides it keeps inside the sliders, which reach 240 units in).
     tm = "Canvas/pnGamePlay/TargetMarker/"
     target_marker = node("TargetMarker", components=[
         comp("TargetMarker", camera="HeliCam", marker=tm + "Marker", arrow=tm + "Arrow",
-             distance=tm + "Distance")], children=[
+             distance=tm + "Distance", sideMargin=310)], children=[
         node("Marker", active=False, children=[
             node("Pointer", position=(0, 80), components=[
                 rect((80, 80)), image([1, 0.9, 0.2, 0.95], "arrow_down", False)])]),
