@@ -13,6 +13,9 @@
 # shots go to docs/levels/levelNN.jpg (640 x 360, through ImageMagick's
 # convert; without it, the 1280 x 720 PNG is kept as levelNN.png), and
 # docs/levels.md gets a table per level: number, title, mission, picture.
+# The page's own part after the levels (from its first heading that is not
+# a level's, "## How the levels are made") is kept as it is, and so is what
+# a level's section says under its picture (a note on what the shot shows).
 #
 # Needs: the game built with its desktop front end, xvfb-run, python3.
 # Titles and flights come from tools/gen_gameplay.py when it loads; without
@@ -185,6 +188,36 @@ def picture(n):
     return None
 
 
+def level_heading(line):
+    """The level number of a "## N. Title" heading, else None."""
+    words = line.split()
+    if len(words) >= 2 and words[0] == "##" and words[1].endswith(".") and words[1][:-1].isdigit():
+        return int(words[1][:-1])
+    return None
+
+
+def kept_parts():
+    """What the page says by hand: the notes under each level's picture (by
+    level number) and its part after the levels, from its first "## "
+    heading that is not a level's to its end."""
+    try:
+        with open(PAGE, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except OSError:
+        return {}, []
+    notes, level, after_picture = {}, None, False
+    for i, line in enumerate(lines):
+        if line.startswith("## "):
+            level, after_picture = level_heading(line), False
+            if level is None:
+                return notes, lines[i:]
+        elif level is not None and line.startswith("![Level "):
+            after_picture = True
+        elif level is not None and after_picture and (line.strip() or level in notes):
+            notes.setdefault(level, []).append(line)
+    return notes, []
+
+
 def cell(text):
     return text.replace("|", "\\|").replace("\n", " ")
 
@@ -212,12 +245,20 @@ def main():
     page = ["# The levels", "",
             "Each level %.0f s after the throttle opens on its reference flight, in the window "
             "under Xvfb at 1280 x 720 (written by `tools/level_shots.sh`)." % FLY, ""]
+    notes, tail = kept_parts()
     for n in range(1, count + 1):
         title = ref.get(n, ("Level %d" % n, None))[0]
         page += ["## %d. %s" % (n, title), "", "| Level | Title | Mission |", "|---|---|---|",
                  "| %d | %s | %s |" % (n, cell(title), cell(missions[n - 1])), ""]
         name = picture(n)
         page += ["![Level %d in flight](levels/%s)" % (n, name) if name else "(no picture yet)", ""]
+        note = notes.get(n, [])
+        while note and not note[-1].strip():
+            note = note[:-1]
+        if note:
+            page += note + [""]
+    if tail:
+        page += tail
     with open(PAGE, "w", encoding="utf-8") as f:
         f.write("\n".join(page))
     print("wrote %s: %d levels" % (os.path.relpath(PAGE, ROOT), count))

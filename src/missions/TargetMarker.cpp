@@ -23,6 +23,7 @@ void TargetMarker::describe(ud::ClassBuilder<TargetMarker>& c) {
       .field("arrow", &TargetMarker::arrow)
       .field("distance", &TargetMarker::distance)
       .field("edgeMargin", &TargetMarker::edgeMargin)
+      .field("sideMargin", &TargetMarker::sideMargin)
       .field("target", &TargetMarker::target)
       .field("inView", &TargetMarker::inView);
 }
@@ -43,8 +44,8 @@ TargetMarker::Projection TargetMarker::project(ud::Vec3 world, ud::Vec3 camPos, 
   return p;
 }
 
-ud::Vec2 TargetMarker::edgePoint(ud::Vec2 direction, ud::Vec2 canvasSize, float margin) {
-  const ud::Vec2 half = glm::max(canvasSize * 0.5f - ud::Vec2(margin), ud::Vec2(1.0f));
+ud::Vec2 TargetMarker::edgePoint(ud::Vec2 direction, ud::Vec2 canvasSize, ud::Vec2 margin) {
+  const ud::Vec2 half = glm::max(canvasSize * 0.5f - margin, ud::Vec2(1.0f));
   if (glm::length(direction) < 1e-6f) return {0.0f, -half.y};  // straight behind: below
   const float k = std::min(
       direction.x != 0.0f ? half.x / std::abs(direction.x) : std::numeric_limits<float>::max(),
@@ -102,15 +103,17 @@ void TargetMarker::onLateFrame() {
     return;
   }
   marker->setActive(false);
-  const ud::Vec2 at = edgePoint(p.point, size, edgeMargin);
+  const ud::Vec2 at = edgePoint(p.point, size, {sideMargin, edgeMargin});
   pointer.gameObject().setActive(true);
   pointer.gameObject().setLocalPosition(ud::Vec3(at, 0.0f));
   // Four arrows; the one nearest the direction.
   const ud::Vec2 d = p.point;
   pointer.sprite.name = std::abs(d.x) >= std::abs(d.y) ? (d.x > 0 ? "arrow_right" : "arrow_left")
                                                        : (d.y > 0 ? "arrow_up" : "arrow_down");
-  // The distance sits on the screen's side of the arrow.
-  const ud::Vec2 inward = -glm::normalize(at) * 90.0f;
+  // The distance sits on the screen's side of the arrow, beside it for a
+  // side arrow (the text is wider than it is tall).
+  const ud::Vec2 toward = glm::normalize(at);
+  const ud::Vec2 inward = -toward * (90.0f + 45.0f * std::abs(toward.x));
   label.gameObject().setLocalPosition(ud::Vec3(at + inward, 0.0f));
 }
 

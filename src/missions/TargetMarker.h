@@ -25,7 +25,8 @@ class TargetMarker : public ud::Component {
   ud::ObjectRef marker;        // shown on the target in view
   ud::Ref<ud::Image> arrow;    // shown at the edge otherwise
   ud::Ref<ud::Text> distance;  // "123 m", under the marker or the arrow
-  float edgeMargin = 110.0f;   // canvas units between the arrow and the edge
+  float edgeMargin = 110.0f;   // canvas units between the arrow and the top or bottom edge
+  float sideMargin = 110.0f;   // ... and the left or right edge (clear of the flight controls)
   // Runtime, for the driver and tests: the target followed (empty: none)
   // and whether it is in view.
   ud::ObjectRef target;
@@ -45,9 +46,9 @@ class TargetMarker : public ud::Component {
   };
   static Projection project(ud::Vec3 world, ud::Vec3 camPos, ud::Quat camRot, float fovDeg,
                             ud::Vec2 canvasSize);
-  // The point on the rect inset by `margin` from the canvas's edges toward
-  // `direction` from its centre.
-  static ud::Vec2 edgePoint(ud::Vec2 direction, ud::Vec2 canvasSize, float margin);
+  // The point on the rect inset by `margin` (left and right, top and bottom)
+  // from the canvas's edges toward `direction` from its centre.
+  static ud::Vec2 edgePoint(ud::Vec2 direction, ud::Vec2 canvasSize, ud::Vec2 margin);
 
  private:
   void hide();

@@ -30,15 +30,18 @@ def vslider(name, position, lo, hi, caption_top, caption_bottom, extra=None, key
              fill="Canvas/pnGamePlay/HeliControlsUI/%s/Fill" % name)
     if extra:
         s.update(extra)
+    # The knob's centre travels the whole track, so at either end it stands
+    # out by half its height (42): the captions sit clear of it, and the
+    # bottom one still above the screen's edge.
     return node(name, position=position,
-                components=[rect((100, 560)), image(DARK, "track"), s] + list(keys),
+                components=[rect((100, 500)), image(DARK, "track"), s] + list(keys),
                 children=[
                     node("Fill", components=[rect(stretch=True),
                                              image([1, 0.7, 0.2, 0.8], "track", False,
                                                    fillMethod="Vertical", fillAmount=0)]),
                     node("Handle", components=[rect((160, 84)), image(WHITE, "knob", False)]),
-                    label("Top", caption_top, (0, 320), (260, 60), 34),
-                    label("Bottom", caption_bottom, (0, -320), (260, 60), 34),
+                    label("Top", caption_top, (0, 330), (260, 60), 34),
+                    label("Bottom", caption_bottom, (0, -330), (260, 60), 34),
                 ])
 
 
@@ -58,13 +61,22 @@ def fake_button(name, position, sprite):
         children=[node("Icon", components=[rect((110, 110)), image([1, 1, 1, 0.5], sprite, False)])])
 
 
-def hint(name, position, sprite, caption, active=False, children=None, keys=None):
+def hint(name, position, sprite, caption, active=False, children=None, keys=None, beside=0):
+    # The caption sits above the arrow, or beside it (beside 1: to its right,
+    # -1: to its left, aligned towards the arrow) where the space above it
+    # belongs to the HUD's top row.
+    if beside:
+        align = "Left" if beside > 0 else "Right"
+        at, keys_at = (beside * 295, 10), (beside * 345, -40)
+    else:
+        align, at, keys_at = None, (0, 110), (0, 160)
     kids = [node("Arrow", components=[rect((130, 130)), image([1, 0.9, 0.2, 1], sprite, False)]),
-            label("Caption", caption, (0, 110), (420, 60), 38, [1, 0.9, 0.2, 1])]
+            label("Caption", caption, at, (420, 60), 38, [1, 0.9, 0.2, 1], align)]
     if keys:
         # With a keyboard (the window), the hint names its keys too.
         kids.append(node("KeyHint", components=[comp("KeyboardOnly")], children=[
-            label("Keys", keys, (0, 160), (520, 50), 32, [1, 0.95, 0.7, 1], active=False)]))
+            label("Keys", keys, keys_at, (520, 50), 32, [1, 0.95, 0.7, 1], align,
+                  active=False)]))
     return node(name, position=position, active=active, children=kids + (children or []))
 
 
@@ -124,9 +136,9 @@ def canvas(missions):
                         pin(fake_button("btnLeftFake", (400, 140), "arrow_left"), BL),
                         pin(fake_button("btnRightFake", (620, 140), "arrow_right"), BL),
                         pin(hint("SpeedUpHint", (160, 750), "arrow_down", "SPEED UP",
-                                 keys="keys: W or Up"), BL),
+                                 keys="keys: W or Up", beside=1), BL),
                         pin(hint("UpDownHint", (-160, 750), "arrow_down", "CLIMB / DIVE",
-                                 keys="keys: I / K"), BR),
+                                 keys="keys: I / K", beside=-1), BR),
                     ])
     # Between the turn buttons and the climb slider on every shape, 4:3 too.
     start_btn = button("StartEngineBtn", (-500, 150), (360, 150), "START ENGINE",
@@ -157,11 +169,12 @@ def canvas(missions):
     pause_btn["components"].append(key_control("click", ["p", "escape"], ["start"]))
     pin(pause_btn, TR, TR)
     # Where to fly next: a marker over the next target, or an arrow at the
-    # screen's edge toward it, with the distance (drawn under the controls).
+    # screen's edge toward it, with the distance (drawn under the controls;
+    # at the sides it keeps inside the sliders, which reach 240 units in).
     tm = "Canvas/pnGamePlay/TargetMarker/"
     target_marker = node("TargetMarker", components=[
         comp("TargetMarker", camera="HeliCam", marker=tm + "Marker", arrow=tm + "Arrow",
-             distance=tm + "Distance")], children=[
+             distance=tm + "Distance", sideMargin=310)], children=[
         node("Marker", active=False, children=[
             node("Pointer", position=(0, 80), components=[
                 rect((80, 80)), image([1, 0.9, 0.2, 0.95], "arrow_down", False)])]),

@@ -12,6 +12,7 @@
 #include "app/desktop/Textures.h"
 #include "flight/FollowTargetCamera.h"
 #include "flight/HeliRotorController.h"
+#include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/media/Visuals.h"
@@ -108,7 +109,8 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec4 uFog;  // fog start, 1 / fog length, haze start, 1 / haze length
-uniform vec4 uFocus;  // what the camera follows: position, cut-away radius
+uniform vec4 uFocus;  // where the follow camera rides: position, cut-away radius
+uniform vec3 uSubject;  // what it films: the helicopter
 uniform float uNight;  // 0 by day, 1 at night: share of windows lit
 uniform float uTime;
 uniform sampler2D uTexture;
@@ -179,8 +181,8 @@ void main() {
 #ifdef F_BLOB
   if (n.y > 0.5) {
     // A soft dark patch on whatever lies under the helicopter.
-    float below = uFocus.y - vWorld.y;
-    float d = distance(vWorld.xz, uFocus.xz);
+    float below = uSubject.y - vWorld.y;
+    float d = distance(vWorld.xz, uSubject.xz);
     float r = 3.5 + below * 0.08;
     float k = (1.0 - smoothstep(r * 0.35, r, d)) * clamp(1.0 - below / 60.0, 0.0, 1.0);
     light *= 1.0 - 0.75 * k * step(0.3, below);
@@ -392,6 +394,15 @@ bool planar(MeshKind k) {
   return k == MeshKind::Box || k == MeshKind::Plane || k == MeshKind::Quad || k == MeshKind::Wedge;
 }
 
+// What the follow camera films when it rides at `target`: the object whose
+// body carries the target (the helicopter, with its cage and tank), else the
+// target itself.
+const GameObject& filmedWhole(const GameObject& target) {
+  for (const GameObject* o = &target; o; o = o->parent())
+    if (o->getComponent<Rigidbody>()) return *o;
+  return target;
+}
+
 float luminance(Vec3 c) {
   return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
 }
@@ -584,6 +595,7 @@ SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
   p.fog = gl::uniform(m, "uFog");
   p.shadowMatrix = gl::uniform(m, "uShadowMatrix");
   p.focus = gl::uniform(m, "uFocus");
+  p.subject = gl::uniform(m, "uSubject");
   p.night = gl::uniform(m, "uNight");
   p.time = gl::uniform(m, "uTime");
   glUseProgram(m.id());
@@ -608,6 +620,7 @@ void SceneRenderer::useMeshProgram(int features) {
   glUniform4fv(p.fog, 1, glm::value_ptr(u.fog));
   glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
   glUniform4fv(p.focus, 1, glm::value_ptr(u.focus));
+  glUniform3fv(p.subject, 1, glm::value_ptr(u.subject));
   glUniform1f(p.night, u.night);
   glUniform1f(p.time, time_);
 }
@@ -733,8 +746,12 @@ void SceneRenderer::gather(Engine& engine) {
   if (FollowTargetCamera* follow = FollowTargetCamera::Instance.get())
     if (follow->enabled() && follow->gameObject().activeInHierarchy())
       if (GameObject* target = follow->Target.get()) {
-        focus_ = target;
+        // The target is where the camera rides, behind and above the
+        // helicopter: the cut-away clears the line to it, sparing all of
+        // the helicopter; the shadows go by the helicopter itself.
+        focus_ = &filmedWhole(*target);
         focusPosition_ = target->position();
+        subjectPosition_ = focus_->position();
       }
 
   // One walk over the shown tree finds everything this frame draws.
@@ -946,7 +963,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
 void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
   ensureShadowMap();
   if (!shadowFrame_) return;
-  Vec3 center = focusPosition_;
+  Vec3 center = subjectPosition_;
   if (!focus_) {
     const GameObject& o = cameras_.front()->gameObject();
     center = o.position() + rotate(o.rotation(), Vec3(0, 0, 1)) * (kShadowReach * 0.6f);
@@ -1132,6 +1149,7 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   u.fogColor = look.fogColor;
   u.fog = fog;
   u.focus = Vec4(focusPosition_, kCutAwayRadius);
+  u.subject = subjectPosition_;
   u.night = look.night;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());

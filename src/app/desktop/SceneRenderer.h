@@ -129,7 +129,7 @@ class SceneRenderer {
   struct MeshProgram {
     gl::Program program;
     GLint viewProj = -1, eye = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1,
-          fog = -1, shadowMatrix = -1, focus = -1, night = -1, time = -1;
+          fog = -1, shadowMatrix = -1, focus = -1, subject = -1, night = -1, time = -1;
     int stamp = -1;  // the camera pass its uniforms were last set for
   };
   struct FrameUniforms {
@@ -137,6 +137,7 @@ class SceneRenderer {
     Mat4 viewProj{1.0f};
     Vec3 eye{0.0f}, sunDir{0.0f}, sunColor{0.0f}, ambient{0.0f}, fogColor{0.0f};
     Vec4 fog{0.0f}, focus{0.0f};
+    Vec3 subject{0.0f};
     float night = 0.0f;
   };
   MeshProgram& meshProgram(int features);
@@ -160,8 +161,9 @@ class SceneRenderer {
   std::vector<Vec4> lastEyes_;  // the last frame's cameras: position, reach
   Light* light_ = nullptr;
   Environment* environment_ = nullptr;
-  const GameObject* focus_ = nullptr;  // what the follow camera films
-  Vec3 focusPosition_{0.0f};
+  const GameObject* focus_ = nullptr;  // what the follow camera films: the helicopter, whole
+  Vec3 focusPosition_{0.0f};           // where the follow camera rides (its target)
+  Vec3 subjectPosition_{0.0f};         // the helicopter's
   float time_ = 0.0f;
 
   // The materials, painted on a worker while the scene loads.

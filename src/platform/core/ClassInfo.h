@@ -117,6 +117,8 @@ struct ClassInfo {
   std::string name;
   int executionOrder = 0;
   std::uint8_t steps = 0;
+  // The engine keeps a list of this class's live components (Engine::tracked).
+  bool tracked = false;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
@@ -160,6 +162,12 @@ class ClassBuilder {
   // Lower runs first in every phase (default 0).
   ClassBuilder& order(int executionOrder) {
     info_.executionOrder = executionOrder;
+    return *this;
+  }
+  // The engine lists the live components of this class as they go live or
+  // stop, for readers that must not walk the scene to find a few of them.
+  ClassBuilder& tracked() {
+    info_.tracked = true;
     return *this;
   }
   // A check of the component's own designer data, run when a scene loads.

@@ -250,6 +250,7 @@ void Engine::componentLiveChanged(Component& c) {
   if (want == c.live_) return;
   c.live_ = want;
   listsDirty_ = true;
+  if (c.info_->tracked) setTracked(c, want);
   if (want) {
     if (!c.inLiveVec_) {
       live_.push_back({c.sortKey_, &c, c.info_, c.info_->steps});
@@ -413,6 +414,7 @@ void Engine::destroyNow(GameObject& object) {
       if (c->live_) {
         c->live_ = false;
         listsDirty_ = true;
+        if (c->info_->tracked) setTracked(*c, false);
         guarded(c.get(), "disable", [&] { c->onDisable(); });
       }
       endSequences(*c);
@@ -493,6 +495,20 @@ const std::vector<Component*>& Engine::liveOf(const ClassInfo& info) {
     entry.builtAt = listsGeneration_;
   }
   return entry.list;
+}
+
+void Engine::setTracked(Component& c, bool live) {
+  std::vector<Component*>& list = tracked_[c.info_];
+  if (live)
+    list.push_back(&c);
+  else
+    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+}
+
+const std::vector<Component*>& Engine::tracked(const ClassInfo& info) const {
+  static const std::vector<Component*> none;
+  auto it = tracked_.find(&info);
+  return it == tracked_.end() ? none : it->second;
 }
 
 Component* Engine::liveComponent(std::string_view className) const {

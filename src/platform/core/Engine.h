@@ -174,6 +174,10 @@ class Engine {
     for (Component* c : liveOf(classInfoOf<T>())) out.push_back(static_cast<T*>(c));
     return out;
   }
+  // Every live component of a tracked class (ClassBuilder::tracked), in the
+  // order they went live; kept up to date as they go live or stop, so a
+  // const reader finds them without walking the scene.
+  const std::vector<Component*>& tracked(const ClassInfo& info) const;
   // The live component of a class: its single instance, else the first
   // component of that class on an active object (nullptr when none).
   Component* liveComponent(std::string_view className) const;
@@ -277,6 +281,7 @@ class Engine {
   void deliverContacts(const std::vector<ColliderPair>& pairs);
   void deliverTo(GameObject& object, Collider& other);
   void forgetSequence(Sequence::Handle h);
+  void setTracked(Component& c, bool live);
   void destroyMarked();
   void destroyNow(GameObject& object);
   void unloadScene();
@@ -330,6 +335,7 @@ class Engine {
   };
   std::unordered_map<const ClassInfo*, ClassList> byClass_;
   std::uint64_t listsGeneration_ = 1;
+  std::unordered_map<const ClassInfo*, std::vector<Component*>> tracked_;
 
   // Colliders
   std::vector<Collider*> colliders_;  // by ColliderId

@@ -9,6 +9,8 @@ namespace ud {
 
 void Canvas::describe(ClassBuilder<Canvas>& c) {
   c.field("scaleMode", &Canvas::scaleMode).field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  // The layout walk starts at the live canvases, never at the scene's roots.
+  c.tracked();
   c.check([](const Canvas& k) -> Status {
     if (!(k.matchWidthOrHeight >= 0.0f && k.matchWidthOrHeight <= 1.0f))
       return fail("matchWidthOrHeight must be within 0..1");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/FieldCodecs.h"
@@ -124,18 +126,56 @@ namespace {
 void walk(GameObject& o, const LayoutFrame& parent,
           const std::function<void(GameObject&, const CanvasRect&)>& fn, const CanvasArea& canvas) {
   if (!o.activeInHierarchy() || o.markedForDestroy()) return;
-  LayoutFrame f = o.getComponent<Canvas>() ? canvasFrame(canvas) : childFrame(o, parent);
-  if (o.getComponent<Rect>() || o.getComponent<Canvas>()) fn(o, f.rect());
+  const Canvas* own = o.getComponent<Canvas>();
+  if (own && !own->enabled()) return;  // a switched-off canvas shows nothing
+  LayoutFrame f = own ? canvasFrame(canvas) : childFrame(o, parent);
+  if (own || o.getComponent<Rect>()) fn(o, f.rect());
   // fn only reads the tree; indexing keeps the walk valid all the same.
   for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), f, fn, canvas);
+}
+
+// A canvas another canvas holds is reached (or hidden) through that one's
+// walk; so is one below an object on its way out.
+bool outerCanvas(const GameObject& o) {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (p->markedForDestroy() || p->getComponent<Canvas>()) return false;
+  return true;
+}
+
+// Where an object sits in the tree: its root's place among the roots, then
+// its place among its parent's children at each level down.
+std::vector<std::size_t> treePlace(const Engine& engine, const GameObject& o) {
+  std::vector<std::size_t> place;
+  const GameObject* x = &o;
+  for (; x->parent(); x = x->parent()) {
+    const auto& siblings = x->parent()->children();
+    place.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), x) -
+                                             siblings.begin()));
+  }
+  const auto& roots = engine.roots();
+  place.push_back(
+      static_cast<std::size_t>(std::find(roots.begin(), roots.end(), x) - roots.begin()));
+  std::reverse(place.begin(), place.end());
+  return place;
 }
 }  // namespace
 
 void forEachLaidOut(const Engine& engine, const CanvasArea& canvas,
                     const std::function<void(GameObject&, const CanvasRect&)>& fn) {
+  // Only canvases lay widgets out, so the walk never enters the 3D world:
+  // it starts at each outermost live canvas, in scene order (a scene has one
+  // or two, so ordering them by their place costs nothing).
+  std::vector<GameObject*> canvases;
+  for (Component* c : engine.tracked(classInfoOf<Canvas>()))
+    if (outerCanvas(c->gameObject())) canvases.push_back(&c->gameObject());
+  if (canvases.size() > 1) {
+    std::vector<std::pair<std::vector<std::size_t>, GameObject*>> placed;
+    for (GameObject* o : canvases) placed.emplace_back(treePlace(engine, *o), o);
+    std::sort(placed.begin(), placed.end());
+    for (std::size_t i = 0; i < placed.size(); ++i) canvases[i] = placed[i].second;
+  }
   const LayoutFrame root = canvasFrame(canvas);
-  const auto& roots = engine.roots();
-  for (std::size_t i = 0; i < roots.size(); ++i) walk(*roots[i], root, fn, canvas);
+  for (GameObject* o : canvases) walk(*o, root, fn, canvas);
 }
 
 }  // namespace ud

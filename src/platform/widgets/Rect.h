@@ -89,9 +89,11 @@ LayoutFrame layoutFrameOf(const GameObject& object, const CanvasArea& canvas = {
 // The canvas rect of an object with a Rect or a Canvas; nullopt for others.
 std::optional<CanvasRect> canvasRectOf(const GameObject& object, const CanvasArea& canvas = {});
 
-// Visits every shown object that has a Rect or a Canvas in draw order: scene
-// order, a parent before its children, so later ones draw (and sit) on top.
-// Hidden subtrees and objects marked for destruction are skipped.
+// Visits every shown object that has a Rect or a Canvas, under a live canvas,
+// in draw order: scene order, a parent before its children, so later ones
+// draw (and sit) on top. Hidden subtrees, switched-off canvases and objects
+// marked for destruction are skipped; a Rect under no canvas is not laid out
+// (canvasRectOf still places it, in the screen's canvas).
 void forEachLaidOut(const Engine& engine, const CanvasArea& canvas,
                     const std::function<void(GameObject&, const CanvasRect&)>& fn);
 

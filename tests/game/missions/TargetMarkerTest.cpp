@@ -45,14 +45,20 @@ TEST(TargetMarker, TheEdgeArrowSitsOnTheInsetRectTowardTheTarget) {
   const Vec2 canvas(1920, 1080);
   struct Case {
     Vec2 direction, at;
+    Vec2 margin{100.0f};
   };
   const Case cases[] = {
-      {{1, 0}, {860, 0}},   {{-5, 1}, {-860, 172}},
-      {{1, 1}, {440, 440}},                       // the shorter side stops it
-      {{0, -2}, {0, -440}}, {{0, 0}, {0, -440}},  // straight behind: at the bottom
+      {{1, 0}, {860, 0}},
+      {{-5, 1}, {-860, 172}},
+      {{1, 1}, {440, 440}},  // the shorter side stops it
+      {{0, -2}, {0, -440}},
+      {{0, 0}, {0, -440}},  // straight behind: at the bottom
+      // Wider at the sides, where the flight controls stand.
+      {{-5, 1}, {-660, 132}, {300, 100}},
+      {{0, 1}, {0, 440}, {300, 100}},
   };
   for (const Case& c : cases) {
-    const Vec2 at = TargetMarker::edgePoint(c.direction, canvas, 100.0f);
+    const Vec2 at = TargetMarker::edgePoint(c.direction, canvas, c.margin);
     EXPECT_NEAR(at.x, c.at.x, 0.01f) << c.direction.x << "," << c.direction.y;
     EXPECT_NEAR(at.y, c.at.y, 0.01f) << c.direction.x << "," << c.direction.y;
   }

@@ -263,6 +263,34 @@ TEST_F(Layout, WidgetSystemLaysOutWithTheScenesCanvasAndTheBanner) {
   system_.attach(nullptr);
 }
 
+// The walk covers the live canvases and what they hold, outermost canvases
+// in scene order whatever order they went live in; a rect in the 3D world
+// and a switched-off canvas's widgets are not laid out.
+TEST_F(Layout, TheWalkVisitsCanvasesInSceneOrderAndNothingElse) {
+  GameObject& a = widget("A", {0, 0}, {100, 100});
+  GameObject& inner = engine_.createObject("Inner", &a);
+  inner.addComponent<Canvas>();
+  widget("B", {0, 0}, {10, 10}, &inner);
+  GameObject& world = engine_.createObject("World");
+  widget("Sign", {0, 0}, {10, 10}, &world);
+  GameObject& hud = engine_.createObject("Hud", &world);
+  hud.addComponent<Canvas>();
+  widget("Gauge", {0, 0}, {10, 10}, &hud);
+  GameObject& off = engine_.createObject("Off");
+  off.addComponent<Canvas>().setEnabled(false);
+  widget("Hidden", {0, 0}, {10, 10}, &off);
+  // The first canvas goes live again last.
+  canvas_->getComponent<Canvas>()->setEnabled(false);
+  canvas_->getComponent<Canvas>()->setEnabled(true);
+
+  std::vector<std::string> visited;
+  forEachLaidOut(engine_, {},
+                 [&](GameObject& o, const CanvasRect&) { visited.push_back(o.path()); });
+  EXPECT_EQ(visited,
+            (std::vector<std::string>{"Canvas", "Canvas/A", "Canvas/A/Inner", "Canvas/A/Inner/B",
+                                      "World/Hud", "World/Hud/Gauge"}));
+}
+
 TEST_F(Layout, WidgetCenterIsNulloptWithoutRectOrWhenHidden) {
   GameObject& b = widget("B", {30, 40}, {10, 10});
   ASSERT_TRUE(widgetCenter(b).has_value());
