@@ -21,6 +21,7 @@
 
 #include "app/desktop/AdOverlay.h"
 #include "app/desktop/Device.h"
+#include "app/desktop/DriverPreload.h"
 #include "app/desktop/FrameLoop.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Input.h"
@@ -29,6 +30,7 @@
 #include "app/desktop/Png.h"
 #endif
 #include "app/desktop/SceneRenderer.h"
+#include "app/desktop/StartTimes.h"
 #include "app/desktop/Target.h"
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/Window.h"
@@ -138,6 +140,7 @@ class FrontEnd {
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
       if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
     device::start(window_.sdl());
+    markStart("ads overlay");
   }
 
   FrameHooks hooks() {
@@ -229,7 +232,9 @@ class FrontEnd {
   }
 
   void drawAndShow(Engine& engine) {
+    if (firstDrawnMs_ < 0.0) markStart("first engine frame");
     render(engine);
+    if (firstDrawnMs_ < 0.0) markStart("first render");
     const double t = engine.time().unscaledTime;
     if (!opt_.screenshot.empty() && !shotTaken_ && t + 1e-9 >= opt_.at) {
       shotTaken_ = true;
@@ -244,7 +249,11 @@ class FrontEnd {
     }
 
     window_.swap();
-    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
+    if (firstDrawnMs_ < 0.0) {
+      firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
+      markStart("first swap");
+      input_.startDevices();
+    }
   }
 
   bool afterFrame(Engine& engine) {
@@ -618,6 +627,7 @@ Result<std::vector<const char*>> takeWindowOptions(int argc, char** argv, Window
 }  // namespace
 
 int desktopMain(int argc, char** argv) {
+  markStart("to main");
   WindowOptions wopt;
   Result<std::vector<const char*>> taken = takeWindowOptions(argc, argv, wopt);
   if (!taken) {
@@ -644,14 +654,19 @@ int desktopMain(int argc, char** argv) {
       std::cerr << "updraft: " << writable.error().message() << "\n";
       return kExitUsage;
     }
+    // The GL driver loads while SDL reaches the display.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const bool events = SDL_Init(SDL_INIT_EVENTS) == 0;
+    markStart("SDL events");
+    DriverPreload preload;
+    if (!events || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::cerr << "updraft: no window (" << SDL_GetError()
                 << "); run with --headless where there is no display\n";
       return kExitUsage;
     }
+    markStart("SDL video");
     // Without a display SDL falls back to drawing unseen; a player who did
     // not ask for that (SDL_VIDEODRIVER=offscreen) wants to hear why.
     const std::string driverName = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -661,8 +676,6 @@ int desktopMain(int argc, char** argv) {
       SDL_Quit();
       return kExitUsage;
     }
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_InitSubSystem(SDL_INIT_SENSOR);
     setLogEcho(true);
     // Shared by the loop's two calls; finish() takes the window down before
     // SDL goes.
@@ -676,6 +689,7 @@ int desktopMain(int argc, char** argv) {
     }
     FrameLoop loop;
     const bool begun = (*run)->driver.begin(script);
+    markStart("first scene");
     loop.step = [run, begun] { return begun && (*run)->step(); };
     loop.finish = [run] {
       int code = kExitUsage;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <span>
 
+#include "app/desktop/StartTimes.h"
 #include "platform/log/Log.h"
 
 namespace ud::desktop {
@@ -83,6 +84,7 @@ MixerAudio::MixerAudio(std::string soundsDir) : soundsDir_(std::move(soundsDir))
     logError("audio: the device does not take 16-bit samples; every clip plays at its own pitch");
   }
   owner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(kStartChannels)), kNoVoice);
+  markStart("audio");
 }
 
 MixerAudio::~MixerAudio() {

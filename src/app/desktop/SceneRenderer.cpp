@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/desktop/Sprites.h"
+#include "app/desktop/StartTimes.h"
 #include "app/desktop/Textures.h"
 #include "flight/FollowTargetCamera.h"
 #include "flight/HeliRotorController.h"
@@ -563,6 +564,7 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   glSamplerParameteri(cs, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glSamplerParameteri(cs, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(cs, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  markStart("scene renderer");
 }
 
 SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
