@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "app/desktop/AdOverlay.h"
 #include "app/desktop/Device.h"
 #include "app/desktop/DriverPreload.h"
+#include "app/desktop/FontFile.h"
 #include "app/desktop/FrameLoop.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Input.h"
@@ -40,6 +42,7 @@
 #include "app/driver/OutputPaths.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/threads/Threads.h"
 #include "platform/widgets/WidgetSystem.h"
 
 namespace ud::desktop {
@@ -121,17 +124,43 @@ double percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
+// --- what starts before the window -----------------------------------------
+// Work that needs neither the window nor the GL context, begun as the
+// process starts so that it runs while SDL reaches the display and the GL
+// driver loads: the font file (fontconfig's search, the read). The browser
+// reads it when it is first asked for. (The world's materials are painted
+// from when the window is up: painting beside the driver's load slowed the
+// load more than it gained.)
+struct HeadStart {
+  // A Result held through a pointer: GCC 12 warns wrongly on one moved
+  // through a future.
+  std::future<std::shared_ptr<Result<std::vector<std::uint8_t>>>> font;
+
+  explicit HeadStart(const std::string& assetsDir)
+      : font(std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [assetsDir] {
+          return std::make_shared<Result<std::vector<std::uint8_t>>>(readFontFile(assetsDir));
+        })) {}
+
+  std::vector<std::uint8_t> takeFont() {
+    const auto read = font.get();
+    if (!*read) throw std::runtime_error(read->error().message());
+    return std::move(**read);
+  }
+};
+
 // --- the front end ----------------------------------------------------------
 class FrontEnd {
  public:
-  FrontEnd(const WindowOptions& w, const DriverOptions& d)
+  FrontEnd(const WindowOptions& w, const DriverOptions& d, HeadStart& head)
       : opt_(w),
         dataDir_(d.dataDir),
         window_(Window::Options{w.width, w.height, "Updraft"}),
         audio_(d.assetsDir + "/sounds"),
-        scene_(d.assetsDir),
-        ui_(d.assetsDir),
-        ads_(d.assetsDir) {
+        scene_(d.assetsDir, paintMaterialsAside()),
+        atlas_(d.assetsDir, head.takeFont()),
+        batch2d_("widgets"),
+        ui_(atlas_, batch2d_),
+        ads_(atlas_, batch2d_) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     // A software rasterizer (llvmpipe under Xvfb) pays for every sample on
     // the CPU: resolving 4x MSAA there costs more than the whole rest of a
@@ -140,7 +169,7 @@ class FrontEnd {
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
       if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
     device::start(window_.sdl());
-    markStart("ads overlay");
+    markStart("renderers");
   }
 
   FrameHooks hooks() {
@@ -253,6 +282,8 @@ class FrontEnd {
       firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
       markStart("first swap");
       input_.startDevices();
+      // The 3D shaders and the world's materials, for the first camera.
+      preparing_ = true;
     }
   }
 
@@ -413,6 +444,7 @@ class FrontEnd {
     }
     const bool useMsaa = samples > 0 && msaa_.fbo;
     glBindFramebuffer(GL_FRAMEBUFFER, useMsaa ? msaa_.fbo.id() : 0);
+    if (preparing_) scene_.prepare();
     scene_.draw(engine, w, h, quality, stats);
     if (useMsaa) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo.id());
@@ -515,6 +547,8 @@ class FrontEnd {
   Window window_;
   MixerAudio audio_;
   SceneRenderer scene_;
+  Atlas atlas_;  // one texture and one 2D pass for the widgets and the ads
+  Batch2D batch2d_;
   UiRenderer ui_;
   AdOverlay ads_;  // the ads SDK's banners and full-screen ads, over everything
   Input input_;
@@ -531,6 +565,7 @@ class FrontEnd {
   bool scriptDone_ = false;
   bool background_ = false;
   bool f12_ = false;
+  bool preparing_ = false;  // the first frame is up: the 3D renderer gets ready
   bool shotTaken_ = false, shotFailed_ = false;
   std::int64_t frames_ = 0;
   double firstDrawnMs_ = -1.0;
@@ -552,8 +587,8 @@ struct WindowRun {
   FrameHooks hooks;
   Driver driver;
 
-  WindowRun(const WindowOptions& w, const DriverOptions& d)
-      : front(w, d), hooks(front.hooks()), driver(withHooks(d, hooks)) {}
+  WindowRun(const WindowOptions& w, const DriverOptions& d, HeadStart& head)
+      : front(w, d, head), hooks(front.hooks()), driver(withHooks(d, hooks)) {}
 
   static DriverOptions withHooks(DriverOptions o, FrameHooks& hooks) {
     o.hooks = &hooks;
@@ -655,6 +690,7 @@ int desktopMain(int argc, char** argv) {
       return kExitUsage;
     }
     // The GL driver loads while SDL reaches the display.
+    HeadStart head(o.assetsDir);
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -681,7 +717,7 @@ int desktopMain(int argc, char** argv) {
     // SDL goes.
     auto run = std::make_shared<std::unique_ptr<WindowRun>>();
     try {
-      *run = std::make_unique<WindowRun>(wopt, o);
+      *run = std::make_unique<WindowRun>(wopt, o, head);
     } catch (const std::exception& e) {
       std::cerr << "updraft: " << e.what() << "\n";
       SDL_Quit();

@@ -66,6 +66,11 @@ struct FrameStats {
 };
 
 // The look a quality level gives.
+// The world's materials, every level of detail (largest first), painted on
+// worker threads (Textures.h) while the window goes on.
+using MaterialPictures = std::vector<std::vector<std::uint8_t>>;
+std::future<MaterialPictures> paintMaterialsAside();
+
 struct QualitySettings {
   int samples = 0;
   float drawDistance = 300.0f;
@@ -79,8 +84,15 @@ QualitySettings qualitySettings(int level);
 
 class SceneRenderer {
  public:
-  explicit SceneRenderer(std::string assetsDir);
+  // `painting` is paintMaterialsAside()'s. Its shaders are compiled and the
+  // materials uploaded when a camera first films, or by prepare().
+  SceneRenderer(std::string assetsDir, std::future<MaterialPictures> painting);
   ~SceneRenderer();
+
+  // Compiles the shaders now, and uploads the materials if they are painted
+  // (a window calls it once its first frame is up, so the first camera's
+  // frame does not wait for them).
+  void prepare();
 
   // Draws into the framebuffer bound now, `width` x `height` pixels.
   void draw(Engine& engine, int width, int height, int quality, FrameStats& stats);
@@ -108,7 +120,9 @@ class SceneRenderer {
   void drawCamera(const Camera& camera, const Look& look, int width, int height,
                   const QualitySettings& q, FrameStats& stats);
   bool nearLastCameras(Vec3 center, float scale) const;
-  void uploadMaterials();
+  void compilePrograms();
+  // `wait`: for the painting to finish (else upload only if it has).
+  void uploadMaterials(bool wait);
   void ensureShadowMap();
   void drawShadowMap(const Look& look, FrameStats& stats);
   void addRotorDisc(const GameObject& rotor, float degreesPerSecond, int axis, bool keep);
@@ -164,9 +178,7 @@ class SceneRenderer {
   Vec3 focusPosition_{0.0f};
   float time_ = 0.0f;
 
-  // The materials, painted on a worker while the scene loads.
-  // Every level of detail, largest first.
-  std::future<std::vector<std::vector<std::uint8_t>>> painting_;
+  std::future<MaterialPictures> painting_;
   gl::Texture materials_;
   // The sky reads its clouds from one level of detail (no blend between
   // two): on a software rasterizer that halves the cost of its pixels.

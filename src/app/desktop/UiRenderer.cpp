@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "app/desktop/Sprites.h"
-#include "app/desktop/StartTimes.h"
 #include "platform/core/Engine.h"
 #include "platform/widgets/Widgets.h"
 
@@ -46,10 +45,6 @@ Vec4 buttonTint(const Button& b) {
 constexpr Vec4 kGreyed{0.78f, 0.78f, 0.78f, 0.5f};
 
 }  // namespace
-
-UiRenderer::UiRenderer(std::string assetsDir) : atlas_(std::move(assetsDir)), batch_("widgets") {
-  markStart("UI renderer");
-}
 
 Vec2 UiRenderer::toPixels(Vec2 p) const {
   return canvasToScreen(p, screen_, fit_);
