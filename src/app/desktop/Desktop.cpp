@@ -282,6 +282,7 @@ class FrontEnd {
       firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
       markStart("first swap");
       input_.startDevices();
+      audio_.start();
       // The 3D shaders and the world's materials, for the first camera.
       preparing_ = true;
     }

@@ -544,7 +544,9 @@ SceneRenderer::SceneRenderer(std::string assetsDir, std::future<MaterialPictures
 
 void SceneRenderer::prepare() {
   compilePrograms();
-  uploadMaterials(false);
+  // Without threads nothing paints aside: the frame after the first (still
+  // the splash) paints them.
+  uploadMaterials(!kHaveThreads);
 }
 
 void SceneRenderer::compilePrograms() {
