@@ -156,7 +156,7 @@ class FrontEnd {
         dataDir_(d.dataDir),
         window_(Window::Options{w.width, w.height, "Updraft"}),
         audio_(d.assetsDir + "/sounds"),
-        scene_(d.assetsDir, paintMaterialsAside()),
+        scene_(d.assetsDir),
         atlas_(d.assetsDir, head.takeFont()),
         batch2d_("widgets"),
         ui_(atlas_, batch2d_),

@@ -471,13 +471,16 @@ struct SceneRenderer::Look {
   float night = 0.0f;  // how dark the sky is: the share of windows lit
 };
 
+namespace {
+
+using MaterialPictures = std::vector<std::vector<std::uint8_t>>;
+
+// Painting takes about 120 ms of CPU, shared out among a few threads. Its
+// mipmaps are made here too: llvmpipe takes over 100 ms for
+// glGenerateMipmap on the array. Started after the window's first frame (or
+// at a first frame that films): painting beside the window's start slowed
+// the start through the memory it takes.
 std::future<MaterialPictures> paintMaterialsAside() {
-  // Painting takes about 120 ms of CPU, shared out among a few threads: it
-  // runs while the first scene loads and its first frame is drawn, and is
-  // uploaded after that frame or when a camera first films (a build without
-  // threads paints there). Its
-  // mipmaps are made here too: llvmpipe takes over 100 ms for
-  // glGenerateMipmap on the array.
   return std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [] {
     MaterialPictures levels;
     levels.push_back(paintMaterials(
@@ -488,8 +491,9 @@ std::future<MaterialPictures> paintMaterialsAside() {
   });
 }
 
-SceneRenderer::SceneRenderer(std::string assetsDir, std::future<MaterialPictures> painting)
-    : assetsDir_(std::move(assetsDir)), painting_(std::move(painting)) {
+}  // namespace
+
+SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
   // Meshes: shape vertices per vertex, instance data per instance (its
   // pointers are set per batch, at the batch's place in the buffer).
   meshVao_ = gl::makeVertexArray();
@@ -629,7 +633,8 @@ void SceneRenderer::useMeshProgram(int features) {
 }
 
 void SceneRenderer::uploadMaterials(bool wait) {
-  if (materials_ || !painting_.valid()) return;
+  if (materials_) return;
+  if (!painting_.valid()) painting_ = paintMaterialsAside();
   if (!wait && painting_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   const MaterialPictures levels = painting_.get();
   materials_ = gl::makeTexture();

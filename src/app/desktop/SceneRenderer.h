@@ -66,11 +66,6 @@ struct FrameStats {
 };
 
 // The look a quality level gives.
-// The world's materials, every level of detail (largest first), painted on
-// worker threads (Textures.h) while the window goes on.
-using MaterialPictures = std::vector<std::vector<std::uint8_t>>;
-std::future<MaterialPictures> paintMaterialsAside();
-
 struct QualitySettings {
   int samples = 0;
   float drawDistance = 300.0f;
@@ -84,14 +79,14 @@ QualitySettings qualitySettings(int level);
 
 class SceneRenderer {
  public:
-  // `painting` is paintMaterialsAside()'s. Its shaders are compiled and the
-  // materials uploaded when a camera first films, or by prepare().
-  SceneRenderer(std::string assetsDir, std::future<MaterialPictures> painting);
+  // Its shaders are compiled, and the world's materials painted and
+  // uploaded, when a camera first films or through prepare().
+  explicit SceneRenderer(std::string assetsDir);
   ~SceneRenderer();
 
-  // Compiles the shaders now, and uploads the materials if they are painted
-  // (a window calls it once its first frame is up, so the first camera's
-  // frame does not wait for them).
+  // Compiles the shaders, starts painting the materials on worker threads
+  // and uploads them once painted (a window calls it each frame after its
+  // first, so the first camera's frame finds them ready).
   void prepare();
 
   // Draws into the framebuffer bound now, `width` x `height` pixels.
@@ -121,7 +116,8 @@ class SceneRenderer {
                   const QualitySettings& q, FrameStats& stats);
   bool nearLastCameras(Vec3 center, float scale) const;
   void compilePrograms();
-  // `wait`: for the painting to finish (else upload only if it has).
+  // Starts the painting if nobody has; `wait`: for it to finish (else
+  // upload only if it has).
   void uploadMaterials(bool wait);
   void ensureShadowMap();
   void drawShadowMap(const Look& look, FrameStats& stats);
@@ -178,7 +174,8 @@ class SceneRenderer {
   Vec3 focusPosition_{0.0f};
   float time_ = 0.0f;
 
-  std::future<MaterialPictures> painting_;
+  // The materials, every level of detail (largest first).
+  std::future<std::vector<std::vector<std::uint8_t>>> painting_;
   gl::Texture materials_;
   // The sky reads its clouds from one level of detail (no blend between
   // two): on a software rasterizer that halves the cost of its pixels.
