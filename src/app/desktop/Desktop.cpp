@@ -128,9 +128,8 @@ double percentile(std::vector<double> v, double p) {
 // Work that needs neither the window nor the GL context, begun as the
 // process starts so that it runs while SDL reaches the display and the GL
 // driver loads: the font file (fontconfig's search, the read). The browser
-// reads it when it is first asked for. (The world's materials are painted
-// from when the window is up: painting beside the driver's load slowed the
-// load more than it gained.)
+// reads it when it is first asked for. (The world's materials wait for the
+// first frame: painting beside the start slowed it more than it gained.)
 struct HeadStart {
   // A Result held through a pointer: GCC 12 warns wrongly on one moved
   // through a future.
@@ -690,11 +689,13 @@ int desktopMain(int argc, char** argv) {
       std::cerr << "updraft: " << writable.error().message() << "\n";
       return kExitUsage;
     }
-    // The GL driver loads while SDL reaches the display.
     HeadStart head(o.assetsDir);
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SDL's events first: they open D-Bus through the dynamic loader, which
+    // the driver's load would hold up. Then the GL driver loads while SDL
+    // reaches the display (docs/engine.md, "The window's start").
     const bool events = SDL_Init(SDL_INIT_EVENTS) == 0;
     markStart("SDL events");
     DriverPreload preload;
