@@ -48,4 +48,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window opens SDL_mixer at run time (app/desktop/MixerAudio), where the
+# linked-library scan cannot see it.
+get_target_property(ud_install_defs updraft COMPILE_DEFINITIONS)
+if("UD_HAVE_DESKTOP=1" IN_LIST ud_install_defs)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0")
+endif()
 include(CPack)

@@ -17,6 +17,7 @@
 #include "PngRead.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/Meshes.h"
+#include "app/desktop/MixerAudio.h"
 #include "app/desktop/Png.h"
 #include "app/desktop/Sprites.h"
 #include "app/desktop/Textures.h"
@@ -350,6 +351,28 @@ TEST(Input, EveryFingerIsItsOwnPointer) {
     EXPECT_EQ(got[i].id, want[i].id) << i;
     EXPECT_NEAR(got[i].position.x, want[i].at.x, 1e-3) << i;
     EXPECT_NEAR(got[i].position.y, want[i].at.y, 1e-3) << i;
+  }
+}
+
+// SDL_mixer is opened at run time: without a usable library the game plays
+// silent and says why, naming the library.
+TEST(MixerAudio, PlaysSilentWithoutItsLibrary) {
+  struct Case {
+    const char* library;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"libupdraft-no-such-mixer.so", "cannot load libupdraft-no-such-mixer.so"},
+      {"libz.so.1", "libz.so.1 has no Mix_AllocateChannels"},
+  };
+  for (const Case& c : cases) {
+    MixerAudio audio(std::string(UD_SOURCE_DIR) + "/assets/sounds", c.library);
+    audio.start();
+    EXPECT_EQ(audio.play("click", false, 1.0f, 1.0f), kNoVoice) << c.library;
+    audio.update(1.0 / 60.0);
+    EXPECT_EQ(audio.play("click", true, 1.0f, 1.0f), kNoVoice) << c.library;
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_NE(audio.failure().find(c.says), std::string::npos) << audio.failure();
   }
 }
 

@@ -32,8 +32,6 @@ const Vec4 kWhite(1.0f);
 
 }  // namespace
 
-AdOverlay::AdOverlay(std::string assetsDir) : atlas_(std::move(assetsDir)), batch_("ads") {}
-
 int AdOverlay::draw(int width, int height) {
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
   // A full atlas starts over mid-build; the second build then fits.

@@ -28,7 +28,9 @@ namespace ud::desktop {
 
 class AdOverlay {
  public:
-  explicit AdOverlay(std::string assetsDir);
+  // Draws through the window's one atlas and 2D batch, shared with the
+  // widgets (both outlive this).
+  AdOverlay(Atlas& atlas, Batch2D& batch) : atlas_(atlas), batch_(batch) {}
 
   // Draws into the bound framebuffer (width x height pixels); returns the
   // number of draw calls (0 when there is no ad on screen).
@@ -54,8 +56,8 @@ class AdOverlay {
   // ASCII text centred on `centre`, `px` pixels tall.
   void label(const std::string& text, Vec2 centre, int px, Vec4 color);
 
-  Atlas atlas_;
-  Batch2D batch_;
+  Atlas& atlas_;
+  Batch2D& batch_;
   std::vector<Vertex> vertices_;
 
   // What the last draw put where, for taps.

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
-#include "app/desktop/FontFile.h"
 #include "app/desktop/Sprites.h"
 #include "platform/log/Log.h"
 
@@ -39,15 +36,10 @@ void shrinkToFit(Pixels& p, int limit) {
 
 }  // namespace
 
-Atlas::Atlas(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
+Atlas::Atlas(std::string assetsDir, std::vector<std::uint8_t> fontFile)
+    : assetsDir_(std::move(assetsDir)), fontFile_(std::move(fontFile)) {
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-  const Result<std::string> found = findFontFile(assetsDir_);
-  if (!found) throw std::runtime_error(found.error().message());
-  const std::string& path = *found;
-  std::ifstream f(path, std::ios::binary);
-  fontFile_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  if (fontFile_.empty()) throw std::runtime_error("cannot read the font " + path);
   // Left unset: only what was put in (and the gap around it) is ever sampled.
   pixels_.reset(new std::uint8_t[static_cast<std::size_t>(kSize * kSize * 4)]);
   texture_ = gl::makeTexture();

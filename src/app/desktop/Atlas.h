@@ -31,8 +31,9 @@ struct Glyph {
 
 class Atlas {
  public:
-  // Throws std::runtime_error when the font cannot be read.
-  explicit Atlas(std::string assetsDir);
+  // `fontFile` is the font's bytes (readFontFile); sprites come from the
+  // assets. Throws std::runtime_error when SDL_ttf cannot start.
+  Atlas(std::string assetsDir, std::vector<std::uint8_t> fontFile);
   ~Atlas();
   Atlas(const Atlas&) = delete;
   Atlas& operator=(const Atlas&) = delete;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@
 
 #include "app/desktop/AdOverlay.h"
 #include "app/desktop/Device.h"
+#include "app/desktop/DriverPreload.h"
+#include "app/desktop/FontFile.h"
 #include "app/desktop/FrameLoop.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Input.h"
@@ -29,6 +32,7 @@
 #include "app/desktop/Png.h"
 #endif
 #include "app/desktop/SceneRenderer.h"
+#include "app/desktop/StartTimes.h"
 #include "app/desktop/Target.h"
 #include "app/desktop/UiRenderer.h"
 #include "app/desktop/Window.h"
@@ -38,6 +42,7 @@
 #include "app/driver/OutputPaths.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/threads/Threads.h"
 #include "platform/widgets/WidgetSystem.h"
 
 namespace ud::desktop {
@@ -119,17 +124,42 @@ double percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
+// --- what starts before the window -----------------------------------------
+// Work that needs neither the window nor the GL context, begun as the
+// process starts so that it runs while SDL reaches the display and the GL
+// driver loads: the font file (fontconfig's search, the read). The browser
+// reads it when it is first asked for. (The world's materials wait for the
+// first frame: painting beside the start slowed it more than it gained.)
+struct HeadStart {
+  // A Result held through a pointer: GCC 12 warns wrongly on one moved
+  // through a future.
+  std::future<std::shared_ptr<Result<std::vector<std::uint8_t>>>> font;
+
+  explicit HeadStart(const std::string& assetsDir)
+      : font(std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [assetsDir] {
+          return std::make_shared<Result<std::vector<std::uint8_t>>>(readFontFile(assetsDir));
+        })) {}
+
+  std::vector<std::uint8_t> takeFont() {
+    const auto read = font.get();
+    if (!*read) throw std::runtime_error(read->error().message());
+    return std::move(**read);
+  }
+};
+
 // --- the front end ----------------------------------------------------------
 class FrontEnd {
  public:
-  FrontEnd(const WindowOptions& w, const DriverOptions& d)
+  FrontEnd(const WindowOptions& w, const DriverOptions& d, HeadStart& head)
       : opt_(w),
         dataDir_(d.dataDir),
         window_(Window::Options{w.width, w.height, "Updraft"}),
         audio_(d.assetsDir + "/sounds"),
         scene_(d.assetsDir),
-        ui_(d.assetsDir),
-        ads_(d.assetsDir) {
+        atlas_(d.assetsDir, head.takeFont()),
+        batch2d_("widgets"),
+        ui_(atlas_, batch2d_),
+        ads_(atlas_, batch2d_) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     // A software rasterizer (llvmpipe under Xvfb) pays for every sample on
     // the CPU: resolving 4x MSAA there costs more than the whole rest of a
@@ -138,6 +168,7 @@ class FrontEnd {
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
       if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
     device::start(window_.sdl());
+    markStart("renderers");
   }
 
   FrameHooks hooks() {
@@ -229,7 +260,9 @@ class FrontEnd {
   }
 
   void drawAndShow(Engine& engine) {
+    if (firstDrawnMs_ < 0.0) markStart("first engine frame");
     render(engine);
+    if (firstDrawnMs_ < 0.0) markStart("first render");
     const double t = engine.time().unscaledTime;
     if (!opt_.screenshot.empty() && !shotTaken_ && t + 1e-9 >= opt_.at) {
       shotTaken_ = true;
@@ -244,7 +277,14 @@ class FrontEnd {
     }
 
     window_.swap();
-    if (firstDrawnMs_ < 0.0) firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
+    if (firstDrawnMs_ < 0.0) {
+      firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
+      markStart("first swap");
+      input_.startDevices();
+      audio_.start();
+      // The 3D shaders and the world's materials, for the first camera.
+      preparing_ = true;
+    }
   }
 
   bool afterFrame(Engine& engine) {
@@ -404,6 +444,7 @@ class FrontEnd {
     }
     const bool useMsaa = samples > 0 && msaa_.fbo;
     glBindFramebuffer(GL_FRAMEBUFFER, useMsaa ? msaa_.fbo.id() : 0);
+    if (preparing_) scene_.prepare();
     scene_.draw(engine, w, h, quality, stats);
     if (useMsaa) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo.id());
@@ -506,6 +547,8 @@ class FrontEnd {
   Window window_;
   MixerAudio audio_;
   SceneRenderer scene_;
+  Atlas atlas_;  // one texture and one 2D pass for the widgets and the ads
+  Batch2D batch2d_;
   UiRenderer ui_;
   AdOverlay ads_;  // the ads SDK's banners and full-screen ads, over everything
   Input input_;
@@ -522,6 +565,7 @@ class FrontEnd {
   bool scriptDone_ = false;
   bool background_ = false;
   bool f12_ = false;
+  bool preparing_ = false;  // the first frame is up: the 3D renderer gets ready
   bool shotTaken_ = false, shotFailed_ = false;
   std::int64_t frames_ = 0;
   double firstDrawnMs_ = -1.0;
@@ -543,8 +587,8 @@ struct WindowRun {
   FrameHooks hooks;
   Driver driver;
 
-  WindowRun(const WindowOptions& w, const DriverOptions& d)
-      : front(w, d), hooks(front.hooks()), driver(withHooks(d, hooks)) {}
+  WindowRun(const WindowOptions& w, const DriverOptions& d, HeadStart& head)
+      : front(w, d, head), hooks(front.hooks()), driver(withHooks(d, hooks)) {}
 
   static DriverOptions withHooks(DriverOptions o, FrameHooks& hooks) {
     o.hooks = &hooks;
@@ -618,6 +662,7 @@ Result<std::vector<const char*>> takeWindowOptions(int argc, char** argv, Window
 }  // namespace
 
 int desktopMain(int argc, char** argv) {
+  markStart("to main");
   WindowOptions wopt;
   Result<std::vector<const char*>> taken = takeWindowOptions(argc, argv, wopt);
   if (!taken) {
@@ -644,14 +689,22 @@ int desktopMain(int argc, char** argv) {
       std::cerr << "updraft: " << writable.error().message() << "\n";
       return kExitUsage;
     }
+    HeadStart head(o.assetsDir);
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // SDL's events first: they open D-Bus through the dynamic loader, which
+    // the driver's load would hold up. Then the GL driver loads while SDL
+    // reaches the display (docs/engine.md, "The window's start").
+    const bool events = SDL_Init(SDL_INIT_EVENTS) == 0;
+    markStart("SDL events");
+    DriverPreload preload;
+    if (!events || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::cerr << "updraft: no window (" << SDL_GetError()
                 << "); run with --headless where there is no display\n";
       return kExitUsage;
     }
+    markStart("SDL video");
     // Without a display SDL falls back to drawing unseen; a player who did
     // not ask for that (SDL_VIDEODRIVER=offscreen) wants to hear why.
     const std::string driverName = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -661,14 +714,12 @@ int desktopMain(int argc, char** argv) {
       SDL_Quit();
       return kExitUsage;
     }
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_InitSubSystem(SDL_INIT_SENSOR);
     setLogEcho(true);
     // Shared by the loop's two calls; finish() takes the window down before
     // SDL goes.
     auto run = std::make_shared<std::unique_ptr<WindowRun>>();
     try {
-      *run = std::make_unique<WindowRun>(wopt, o);
+      *run = std::make_unique<WindowRun>(wopt, o, head);
     } catch (const std::exception& e) {
       std::cerr << "updraft: " << e.what() << "\n";
       SDL_Quit();
@@ -676,6 +727,7 @@ int desktopMain(int argc, char** argv) {
     }
     FrameLoop loop;
     const bool begun = (*run)->driver.begin(script);
+    markStart("first scene");
     loop.step = [run, begun] { return begun && (*run)->step(); };
     loop.finish = [run] {
       int code = kExitUsage;

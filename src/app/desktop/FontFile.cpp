@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -56,6 +58,15 @@ Result<std::string> findFontFile(const std::string& assetsDir) {
   if (std::string f = fontconfigMatch(pattern); !f.empty()) return f;
   return fail("no font: none in " + folder.string() + " and fontconfig matches none for \"" +
               pattern + "\" (install fonts-dejavu-core)");
+}
+
+Result<std::vector<std::uint8_t>> readFontFile(const std::string& assetsDir) {
+  Result<std::string> path = findFontFile(assetsDir);
+  if (!path) return path.error();
+  std::ifstream f(*path, std::ios::binary);
+  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(f), {});
+  if (bytes.empty()) return fail("cannot read the font " + *path);
+  return bytes;
 }
 
 }  // namespace ud::desktop

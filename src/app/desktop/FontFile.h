@@ -4,7 +4,9 @@
 // offers its nearest sans-serif when DejaVu is missing).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/check/Result.h"
 
@@ -12,5 +14,9 @@ namespace ud::desktop {
 
 // The font's path, or an error saying where it looked.
 Result<std::string> findFontFile(const std::string& assetsDir);
+
+// The font file's bytes (needs no window: the window reads it on a thread
+// while it starts), or an error naming the file or where it looked.
+Result<std::vector<std::uint8_t>> readFontFile(const std::string& assetsDir);
 
 }  // namespace ud::desktop

@@ -64,15 +64,11 @@ std::string keyName(SDL_Keycode k) {
   }
 }
 
-Input::Input() {
-  for (int i = 0; i < SDL_NumSensors(); ++i)
-    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
-      sensor_ = SDL_SensorOpen(i);
-      if (sensor_) break;
-    }
-  for (int i = 0; i < SDL_NumJoysticks(); ++i)
-    if (SDL_IsGameController(i))
-      if (auto* pad = SDL_GameControllerOpen(i)) pads_.push_back(pad);
+void Input::startDevices() {
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
+  for (int i = 0; i < SDL_NumSensors() && !sensor_; ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) sensor_ = SDL_SensorOpen(i);
 }
 
 Input::~Input() {

@@ -44,10 +44,15 @@ std::string keyName(SDL_Keycode key);
 
 class Input {
  public:
-  Input();
+  Input() = default;
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
+
+  // Starts SDL's gamepads and sensors and opens the accelerometer; the
+  // window calls it once its first frame is up (nothing before needs them).
+  // Gamepads, those plugged in already too, arrive as events.
+  void startDevices();
 
   // One window event. `screen` is the drawable size in pixels.
   void handle(const SDL_Event& e, Engine& engine, const WidgetSystem& widgets, Vec2 screen);

@@ -1,6 +1,7 @@
 #include "app/desktop/SceneRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <thread>
@@ -481,49 +482,29 @@ struct SceneRenderer::Look {
   float night = 0.0f;  // how dark the sky is: the share of windows lit
 };
 
-SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
-  // Painting takes about 120 ms of CPU, shared out among a few threads: it
-  // runs beside the scene's load and is uploaded at the first frame (a
-  // build without threads paints there, when the first frame asks for it).
-  // Its mipmaps are made here too: llvmpipe takes over 100 ms for
-  // glGenerateMipmap on the array, at the first frame.
-  painting_ = std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [] {
-    std::vector<std::vector<std::uint8_t>> levels;
+namespace {
+
+using MaterialPictures = std::vector<std::vector<std::uint8_t>>;
+
+// Painting takes about 120 ms of CPU, shared out among a few threads. Its
+// mipmaps are made here too: llvmpipe takes over 100 ms for
+// glGenerateMipmap on the array. Started after the window's first frame (or
+// at a first frame that films): painting beside the window's start slowed
+// the start through the memory it takes.
+std::future<MaterialPictures> paintMaterialsAside() {
+  return std::async(kHaveThreads ? std::launch::async : std::launch::deferred, [] {
+    MaterialPictures levels;
     levels.push_back(paintMaterials(
         kMaterialSize, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))));
     for (int size = kMaterialSize; size > 1; size /= 2)
       levels.push_back(halvePictures(levels.back(), size, kMaterialLayers));
     return levels;
   });
-  depthProgram_ = gl::makeProgram("shadow", kDepthVertex, kDepthFragment);
-  skyProgram_ = gl::makeProgram("sky", kSkyVertex, kSkyFragment);
-  particleProgram_ = gl::makeProgram("particles", kParticleVertex, kParticleFragment);
-  dViewProj_ = gl::uniform(depthProgram_, "uViewProj");
-  const gl::Program& s = skyProgram_;
-  sInvViewProj_ = gl::uniform(s, "uInvViewProj");
-  sEye_ = gl::uniform(s, "uEye");
-  sTop_ = gl::uniform(s, "uTop");
-  sHorizon_ = gl::uniform(s, "uHorizon");
-  sGround_ = gl::uniform(s, "uGround");
-  sSunDir_ = gl::uniform(s, "uSunDir");
-  sSunColor_ = gl::uniform(s, "uSunColor");
-  sFlags_ = gl::uniform(s, "uFlags");
-  sFogColor_ = gl::uniform(s, "uFogColor");
-  sTime_ = gl::uniform(s, "uTime");
-  sCloudLayer_ = gl::uniform(s, "uCloudLayer");
-  sMaterials_ = gl::uniform(s, "uMaterials");
-  const gl::Program& p = particleProgram_;
-  pViewProj_ = gl::uniform(p, "uViewProj");
-  pRight_ = gl::uniform(p, "uRight");
-  pUp_ = gl::uniform(p, "uUp");
-  pForward_ = gl::uniform(p, "uForward");
-  pEye_ = gl::uniform(p, "uEye");
-  pFogColor_ = gl::uniform(p, "uFogColor");
-  pFog_ = gl::uniform(p, "uFog");
+}
 
-  // The variants the first frames need, so they are ready when it draws.
-  for (int f : {kFeatureMaterial, kFeatureMaterial | kFeatureWide, 0}) meshProgram(f);
+}  // namespace
 
+SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {
   // Meshes: shape vertices per vertex, instance data per instance (its
   // pointers are set per batch, at the batch's place in the buffer).
   meshVao_ = gl::makeVertexArray();
@@ -576,6 +557,45 @@ SceneRenderer::SceneRenderer(std::string assetsDir) : assetsDir_(std::move(asset
   glSamplerParameteri(cs, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
+void SceneRenderer::prepare() {
+  compilePrograms();
+  // Without threads nothing paints aside: the frame after the first (still
+  // the splash) paints them.
+  uploadMaterials(!kHaveThreads);
+}
+
+void SceneRenderer::compilePrograms() {
+  if (depthProgram_) return;
+  depthProgram_ = gl::makeProgram("shadow", kDepthVertex, kDepthFragment);
+  skyProgram_ = gl::makeProgram("sky", kSkyVertex, kSkyFragment);
+  particleProgram_ = gl::makeProgram("particles", kParticleVertex, kParticleFragment);
+  dViewProj_ = gl::uniform(depthProgram_, "uViewProj");
+  const gl::Program& s = skyProgram_;
+  sInvViewProj_ = gl::uniform(s, "uInvViewProj");
+  sEye_ = gl::uniform(s, "uEye");
+  sTop_ = gl::uniform(s, "uTop");
+  sHorizon_ = gl::uniform(s, "uHorizon");
+  sGround_ = gl::uniform(s, "uGround");
+  sSunDir_ = gl::uniform(s, "uSunDir");
+  sSunColor_ = gl::uniform(s, "uSunColor");
+  sFlags_ = gl::uniform(s, "uFlags");
+  sFogColor_ = gl::uniform(s, "uFogColor");
+  sTime_ = gl::uniform(s, "uTime");
+  sCloudLayer_ = gl::uniform(s, "uCloudLayer");
+  sMaterials_ = gl::uniform(s, "uMaterials");
+  const gl::Program& p = particleProgram_;
+  pViewProj_ = gl::uniform(p, "uViewProj");
+  pRight_ = gl::uniform(p, "uRight");
+  pUp_ = gl::uniform(p, "uUp");
+  pForward_ = gl::uniform(p, "uForward");
+  pEye_ = gl::uniform(p, "uEye");
+  pFogColor_ = gl::uniform(p, "uFogColor");
+  pFog_ = gl::uniform(p, "uFog");
+
+  // The variants the first frames need, so they are ready when it draws.
+  for (int f : {kFeatureMaterial, kFeatureMaterial | kFeatureWide, 0}) meshProgram(f);
+}
+
 SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
   auto& slot = meshPrograms_[features];
   if (slot) return *slot;
@@ -625,9 +645,11 @@ void SceneRenderer::useMeshProgram(int features) {
   glUniform1f(p.time, time_);
 }
 
-void SceneRenderer::uploadMaterials() {
-  if (materials_ || !painting_.valid()) return;
-  const std::vector<std::vector<std::uint8_t>> levels = painting_.get();
+void SceneRenderer::uploadMaterials(bool wait) {
+  if (materials_) return;
+  if (!painting_.valid()) painting_ = paintMaterialsAside();
+  if (!wait && painting_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  const MaterialPictures levels = painting_.get();
   materials_ = gl::makeTexture();
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
   int size = kMaterialSize;
@@ -887,7 +909,6 @@ void SceneRenderer::addRotorDisc(const GameObject& rotor, float degreesPerSecond
 
 void SceneRenderer::draw(Engine& engine, int width, int height, int quality, FrameStats& stats) {
   const QualitySettings q = qualitySettings(quality);
-  uploadMaterials();
   // The shaders' clock is a float: still a quarter-millisecond step after an hour of play.
   time_ = static_cast<float>(engine.time().gameTime);
   gather(engine);
@@ -924,6 +945,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
   look.night = std::clamp((0.33f - top) / 0.28f, 0.0f, 1.0f);
   look.night = look.night * look.night * (3.0f - 2.0f * look.night);
 
+  // Nothing needs the shaders or the materials until a camera films.
+  if (!cameras_.empty()) {
+    compilePrograms();
+    uploadMaterials(true);
+  }
   shadowReady_ = false;
   if (q.shadowMap && !cameras_.empty() && !shadowFailed_) drawShadowMap(look, stats);
 

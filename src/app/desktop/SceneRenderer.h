@@ -79,8 +79,15 @@ QualitySettings qualitySettings(int level);
 
 class SceneRenderer {
  public:
+  // Its shaders are compiled, and the world's materials painted and
+  // uploaded, when a camera first films or through prepare().
   explicit SceneRenderer(std::string assetsDir);
   ~SceneRenderer();
+
+  // Compiles the shaders, starts painting the materials on worker threads
+  // and uploads them once painted (a window calls it each frame after its
+  // first, so the first camera's frame finds them ready).
+  void prepare();
 
   // Draws into the framebuffer bound now, `width` x `height` pixels.
   void draw(Engine& engine, int width, int height, int quality, FrameStats& stats);
@@ -108,7 +115,10 @@ class SceneRenderer {
   void drawCamera(const Camera& camera, const Look& look, int width, int height,
                   const QualitySettings& q, FrameStats& stats);
   bool nearLastCameras(Vec3 center, float scale) const;
-  void uploadMaterials();
+  void compilePrograms();
+  // Starts the painting if nobody has; `wait`: for it to finish (else
+  // upload only if it has).
+  void uploadMaterials(bool wait);
   void ensureShadowMap();
   void drawShadowMap(const Look& look, FrameStats& stats);
   void addRotorDisc(const GameObject& rotor, float degreesPerSecond, int axis, bool keep);
@@ -166,8 +176,7 @@ class SceneRenderer {
   Vec3 subjectPosition_{0.0f};         // the helicopter's
   float time_ = 0.0f;
 
-  // The materials, painted on a worker while the scene loads.
-  // Every level of detail, largest first.
+  // The materials, every level of detail (largest first).
   std::future<std::vector<std::vector<std::uint8_t>>> painting_;
   gl::Texture materials_;
   // The sky reads its clouds from one level of detail (no blend between

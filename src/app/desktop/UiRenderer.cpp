@@ -46,8 +46,6 @@ constexpr Vec4 kGreyed{0.78f, 0.78f, 0.78f, 0.5f};
 
 }  // namespace
 
-UiRenderer::UiRenderer(std::string assetsDir) : atlas_(std::move(assetsDir)), batch_("widgets") {}
-
 Vec2 UiRenderer::toPixels(Vec2 p) const {
   return canvasToScreen(p, screen_, fit_);
 }

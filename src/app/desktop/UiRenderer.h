@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "app/desktop/Atlas.h"
@@ -37,7 +36,9 @@ namespace ud::desktop {
 
 class UiRenderer {
  public:
-  explicit UiRenderer(std::string assetsDir);
+  // Draws through the window's one atlas and 2D batch, which the ad
+  // overlay shares (both outlive this).
+  UiRenderer(Atlas& atlas, Batch2D& batch) : atlas_(atlas), batch_(batch) {}
 
   // Draws every shown widget into the bound framebuffer (the widget
   // system's screen), and a ring around `focus` (the button keys would
@@ -56,8 +57,8 @@ class UiRenderer {
 
   Vec2 toPixels(Vec2 canvasPoint) const;
 
-  Atlas atlas_;
-  Batch2D batch_;
+  Atlas& atlas_;
+  Batch2D& batch_;
   std::vector<Vertex> vertices_;
   Vec2 screen_{1.0f};
   CanvasFit fit_;

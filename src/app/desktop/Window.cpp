@@ -6,6 +6,7 @@
 
 #include "app/desktop/Device.h"
 #include "app/desktop/Gl.h"
+#include "app/desktop/StartTimes.h"
 #include "app/desktop/Target.h"
 
 namespace ud::desktop {
@@ -61,6 +62,7 @@ Window::Window(const Options& options) {
   const std::string gpu = device::gpuName();
   description_ =
       std::string(glString(GL_VERSION)) + ", " + (gpu.empty() ? glString(GL_RENDERER) : gpu);
+  markStart("window + GL context");
 }
 
 Window::~Window() {

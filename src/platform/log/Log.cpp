@@ -174,6 +174,16 @@ void publishLogClock(std::int64_t frame, double gameTime, double realTime) {
   state().clock.publish(frame, gameTime, realTime);
 }
 
+void echoError(std::string_view text) {
+  LogState& s = state();
+  if (!s.echo.load(std::memory_order_relaxed)) return;
+  LogLine line{LogLevel::Error, std::string(text), 0, 0.0, 0.0};
+  std::lock_guard lock(s.mutex);
+  s.clock.read(line);
+  const std::string out = formatLogLine(line) + '\n';
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
 void setLogEcho(bool on) {
   state().echo.store(on, std::memory_order_relaxed);
 }

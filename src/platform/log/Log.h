@@ -56,4 +56,9 @@ void publishLogClock(std::int64_t frame, double gameTime, double realTime);
 // Echo lines to stderr (on by default for the game binary, off in tests).
 void setLogEcho(bool on);
 
+// An error line for the terminal only (when echo is on), stamped like the
+// others and given to no sink: what a front end says about the machine it
+// starts on (no sound device), which is no fault of the run being traced.
+void echoError(std::string_view text);
+
 }  // namespace ud
