@@ -292,7 +292,9 @@ def t_street():
     }
 
 
-# Props: drawn only, no colliders, so they never change a flight.
+# Props: drawn only, no colliders, so they never change a flight. Not
+# template files: world.py lays each kind out as one PropGroup, these
+# shapes its parts.
 
 def t_tree():
     # A broadleaf tree 8 units high; instances scale it.
@@ -403,8 +405,7 @@ PROPS = {"tree": t_tree, "pine": t_pine, "street_light": t_street_light, "car": 
 
 
 def templates():
-    out = {name: make() for name, make in PROPS.items()}
-    out.update({
+    out = {
         "street": t_street(),
         "finish_gate": t_finish_gate(),
         "hill_step": t_hill_step(),
@@ -418,7 +419,7 @@ def templates():
         "heli_wreck": t_heli_wreck(),
         "helicopter": t_helicopter(),
         "block": t_block(),
-    })
+    }
     for i, h in enumerate(HELIS):
         out["heli_" + h[0].lower()] = t_heli_variant(i)
     for name in BUILDINGS:
