@@ -3,7 +3,8 @@
 
 from levelgen.common import (
     CAGE_DROP, CAM_OFFSET, HELIS, MAX_VERTICAL_TILT, PAD_CLEARANCE, START_CAM_OFFSET, START_HEIGHT,
-    VERTICAL_TILT_SPEED, ZONE_CENTER, ZONE_SIZE, comp, image, inst, look_euler, node, part, rect, rv)
+    VERTICAL_TILT_SPEED, ZONE_CENTER, ZONE_SIZE, comp, image, inst, look_euler, node, part, prop_part, rect,
+    rv)
 
 # ---------------------------------------------------------------------------
 # Templates (assets/templates/<name>.json)
@@ -227,19 +228,22 @@ def t_building(name):
                 components=[comp("BoxCollider", center=rv(c), size=rv(s)) for c, s in boxes])
 
 
+def block_parts(facade="concrete", tint=(0.64, 0.63, 0.62)):
+    """A block's walls (its facade, a material with floors of windows, and
+    tint) and its roof: shapes of the block's own object, no objects."""
+    return [prop_part("box", (0, 0.5, 0), (1, 1, 1), list(tint) + [1], texture=facade),
+            prop_part("box", (0, 1.0, 0), (1.02, 0.02, 1.02), [0.6, 0.6, 0.6, 1], texture="roof")]
+
+
 def t_block():
     # A plain block of flats, one unit on each side: an instance is scaled to
-    # its width, height and depth, and the collider scales with it.
+    # its width, height and depth, and the collider scales with it. Its
+    # facade and tint are chosen per block (block_look: one of the variants).
     return {
         "name": "Block",
         "tag": "Building",
-        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])],
-        # Its facade (a material with floors of windows) and tint are chosen
-        # per block (block_look).
-        "children": [
-            part("Mass", "box", (0, 0.5, 0), (1, 1, 1), [0.64, 0.63, 0.62, 1], texture="concrete"),
-            part("Roof", "box", (0, 1.0, 0), (1.02, 0.02, 1.02), [0.6, 0.6, 0.6, 1], texture="roof"),
-        ],
+        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1]),
+                       comp("PropGroup", parts=block_parts())],
     }
 
 
@@ -249,11 +253,11 @@ def t_hill_step():
     return {
         "name": "HillStep",
         "tag": "Ground",
-        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])],
-        "children": [
-            part("Earth", "box", (0, 0.5, 0), (1, 1, 1), [0.62, 0.6, 0.55, 1], texture="hillside"),
-            part("Grass", "box", (0, 1.0, 0), (1.01, 0.04, 1.01), [0.62, 0.64, 0.6, 1], texture="hillside"),
-        ],
+        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1]),
+                       comp("PropGroup", parts=[
+                           prop_part("box", (0, 0.5, 0), (1, 1, 1), [0.62, 0.6, 0.55, 1], texture="hillside"),
+                           prop_part("box", (0, 1.0, 0), (1.01, 0.04, 1.01), [0.62, 0.64, 0.6, 1],
+                                     texture="hillside")])],
     }
 
 
@@ -424,4 +428,6 @@ def templates():
         out["heli_" + h[0].lower()] = t_heli_variant(i)
     for name in BUILDINGS:
         out[name] = t_building(name)
+    from levelgen.world import block_variants
+    out.update(block_variants())
     return out

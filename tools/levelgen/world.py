@@ -6,7 +6,7 @@ import math
 
 from levelgen.common import comp, inst, mesh, node, r, rv, sub
 from levelgen.course import building_boxes, crash_check
-from levelgen.templates import BUILDINGS, PROPS
+from levelgen.templates import BUILDINGS, PROPS, block_parts
 
 # ---------------------------------------------------------------------------
 # The world.
@@ -152,6 +152,7 @@ FACADE_TINTS = {
 
 
 def block_look(name, height):
+    """The block template variant (facade and tint) of a block."""
     import random
     rnd = random.Random("look-" + name)
     if height < 16:
@@ -161,14 +162,26 @@ def block_look(name, height):
     else:
         kind = rnd.choice(["concrete", "glass", "glass"])
     tint = rnd.choice(FACADE_TINTS[kind])
-    return {"Mass": {"MeshRenderer": {"texture": kind, "color": rv(tint + (1,))}}}
+    return block_variant(kind, FACADE_TINTS[kind].index(tint))
+
+
+def block_variant(kind, i):
+    return "block_%s%d" % (kind, i + 1)
+
+
+def block_variants():
+    """Every facade and tint as a variant of the block template, so that a
+    block names its look and the thousand blocks share a few templates."""
+    return {block_variant(kind, i): {"template": "block", "overrides": {
+                "": {"PropGroup": {"parts": block_parts(kind, tint)}}}}
+            for kind, tints in FACADE_TINTS.items() for i, tint in enumerate(tints)}
 
 
 def dress_blocks(objects):
     """Gives every block of the scene its facade."""
     for o in objects:
         if o.get("template") == "block" and "overrides" not in o:
-            o["overrides"] = block_look(o["name"], o["scale"][1])
+            o["template"] = block_look(o["name"], o["scale"][1])
         dress_blocks(o.get("children", ()))
 
 

@@ -2,7 +2,8 @@
 // component holds a kind of prop, its shapes and every place it stands. A
 // town's thousands of props are then a few objects instead of one object
 // and a renderer per shape, so a scene with them loads and unloads in a
-// fraction of the time. Props have no colliders and no behaviour; the
+// fraction of the time. With its one default placement it is the several
+// shapes of one object (a building's walls and roof). Props have no colliders and no behaviour; the
 // renderer draws each part of each placement as a MeshRenderer of the same
 // look standing at that pose would be drawn.
 #pragma once
@@ -37,7 +38,9 @@ class PropGroup : public Component {
   std::vector<PropPart> parts;
   // Each placement in the group's space: [x, y, z, heading], with a uniform
   // scale [x, y, z, heading, s], or per axis [x, y, z, heading, sx, sy, sz].
-  std::vector<std::vector<float>> placements;
+  // By default one, at the group's own pose: the parts are then the shapes
+  // of one thing (a block of flats and its roof on the block's collider).
+  std::vector<std::vector<float>> placements{{0.0f, 0.0f, 0.0f, 0.0f}};
 
   // One part of one placement in the world, as the renderer draws it.
   struct Shape {

@@ -72,6 +72,26 @@ TEST(PropGroup, EachPartStandsWhereItsObjectWouldStand) {
   EXPECT_EQ(group.shapes().size(), 2u);
 }
 
+TEST(PropGroup, ByDefaultItsPartsAreTheShapesOfItsOwnObject) {
+  registerMediaClasses();
+  Engine engine{Engine::Options{}};
+  GameObject& block = engine.createObject("Block");
+  block.setLocalPosition({-300.0f, 0.0f, 120.5f});
+  block.setLocalEulerAngles({0.0f, 90.0f, 0.0f});
+  block.setLocalScale({22.0f, 34.0f, 14.0f});
+  PropGroup& group = block.addComponent<PropGroup>();
+  group.parts = {part("box", {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}),
+                 part("box", {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.02f, 0.02f, 1.02f})};
+  const std::vector<PropGroup::Shape>& shapes = group.shapes();
+  ASSERT_EQ(shapes.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    GameObject& child = engine.createObject("Part", &block);
+    child.setLocalPosition(group.parts[i].position);
+    child.setLocalScale(group.parts[i].scale);
+    EXPECT_EQ(shapes[i].world, child.localToWorld()) << "part " << i;
+  }
+}
+
 TEST(PropGroup, DataThatCannotBeDrawnIsRefused) {
   registerMediaClasses();
   Engine engine{Engine::Options{}};
