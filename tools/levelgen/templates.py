@@ -69,12 +69,11 @@ def t_checkpoint():
             comp("BoxCollider", isTrigger=True, center=[0, CHECKPOINT_COLUMN[1] / 2, 0],
                  size=rv(CHECKPOINT_COLUMN)),
             comp("Checkpoint"),
-        ],
-        "children": [
-            part("Beacon", "cylinder", (0, 22, 0), (12, 44, 12), [0.2, 0.7, 1, 0.22], emissive=True),
-            part("Base", "cylinder", (0, 0.2, 0), (14, 0.4, 14), [0.2, 0.7, 1, 0.9], emissive=True),
-            part("Top", "torus", (0, 44, 0), (20, 20, 4), [0.4, 0.85, 1, 0.9], rotation=(90, 0, 0),
-                 emissive=True),
+            comp("PropGroup", parts=[
+                prop_part("cylinder", (0, 22, 0), (12, 44, 12), [0.2, 0.7, 1, 0.22], emissive=True),
+                prop_part("cylinder", (0, 0.2, 0), (14, 0.4, 14), [0.2, 0.7, 1, 0.9], emissive=True),
+                prop_part("torus", (0, 44, 0), (20, 20, 4), [0.4, 0.85, 1, 0.9], rotation=(90, 0, 0),
+                          emissive=True)]),
         ],
     }
 
@@ -277,12 +276,11 @@ def t_finish_gate():
     # the ground (its origin), the banner 19.5 up.
     return {
         "name": "FinishGate",
-        "children": [
-            part("PostL", "cylinder", (-10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
-            part("PostR", "cylinder", (10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
-            part("Banner", "box", (0, 19.5, 0), (21, 2.5, 0.3), [0.1, 0.75, 0.3, 1], emissive=True),
-            part("Chequer", "box", (0, 17.8, 0), (21, 0.8, 0.32), [0.95, 0.95, 0.95, 1]),
-        ],
+        "components": [comp("PropGroup", parts=[
+            prop_part("cylinder", (-10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
+            prop_part("cylinder", (10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
+            prop_part("box", (0, 19.5, 0), (21, 2.5, 0.3), [0.1, 0.75, 0.3, 1], emissive=True),
+            prop_part("box", (0, 17.8, 0), (21, 0.8, 0.32), [0.95, 0.95, 0.95, 1])])],
     }
 
 
