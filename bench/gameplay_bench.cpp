@@ -5,6 +5,7 @@
 // Targets: a frame at most 100 us, a load at most 10 ms, the tutorial at
 // least 1,000 times real time (medians).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -124,17 +125,30 @@ BENCHMARK(BM_LoadGamePlay)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 
-// The first load of a run: the files are read and parsed too.
+// Page faults of this process so far: memory first touched, code first run.
+double pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt + u.ru_majflt);
+}
+
+// The first load of a run: the files are read and parsed too. Counts the
+// page faults the load takes (in a fresh process, most of what it costs
+// beyond a first load in a running one).
 void BM_LoadGamePlayFirst(benchmark::State& state) {
+  double faults = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     auto game = std::make_unique<Game>();
+    const double before = pageFaults();
     state.ResumeTiming();
     loaded(state, *game->engine, "GamePlay");
     state.PauseTiming();
+    faults += pageFaults() - before;
     game.reset();
     state.ResumeTiming();
   }
+  state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadGamePlayFirst)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 

@@ -133,6 +133,22 @@ def mesh(shape, color, emissive=False, shadow=True, texture=None):
     return c
 
 
+def prop_part(shape, position, scale, color, rotation=None, emissive=False, texture=None,
+              shadow=True):
+    """One shape of a PropGroup, in its prop's (or object's) own space."""
+    p = {"mesh": shape, "position": rv(v3(position)), "scale": rv(scale)}
+    if rotation is not None and any(abs(x) > 1e-9 for x in rotation):
+        p["rotation"] = rv(rotation, 2)
+    p["color"] = rv(color)
+    if texture:
+        p["texture"] = texture
+    if emissive:
+        p["emissive"] = True
+    if not shadow:
+        p["castShadow"] = False
+    return p
+
+
 def part(name, shape, position, scale, color, rotation=None, emissive=False, active=True,
          texture=None, shadow=True):
     return node(name, position=position, rotation=rotation, scale=scale, active=active,

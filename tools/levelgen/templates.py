@@ -3,7 +3,8 @@
 
 from levelgen.common import (
     CAGE_DROP, CAM_OFFSET, HELIS, MAX_VERTICAL_TILT, PAD_CLEARANCE, START_CAM_OFFSET, START_HEIGHT,
-    VERTICAL_TILT_SPEED, ZONE_CENTER, ZONE_SIZE, comp, image, inst, look_euler, node, part, rect, rv)
+    VERTICAL_TILT_SPEED, ZONE_CENTER, ZONE_SIZE, comp, image, inst, look_euler, node, part, prop_part, rect,
+    rv)
 
 # ---------------------------------------------------------------------------
 # Templates (assets/templates/<name>.json)
@@ -68,12 +69,11 @@ def t_checkpoint():
             comp("BoxCollider", isTrigger=True, center=[0, CHECKPOINT_COLUMN[1] / 2, 0],
                  size=rv(CHECKPOINT_COLUMN)),
             comp("Checkpoint"),
-        ],
-        "children": [
-            part("Beacon", "cylinder", (0, 22, 0), (12, 44, 12), [0.2, 0.7, 1, 0.22], emissive=True),
-            part("Base", "cylinder", (0, 0.2, 0), (14, 0.4, 14), [0.2, 0.7, 1, 0.9], emissive=True),
-            part("Top", "torus", (0, 44, 0), (20, 20, 4), [0.4, 0.85, 1, 0.9], rotation=(90, 0, 0),
-                 emissive=True),
+            comp("PropGroup", parts=[
+                prop_part("cylinder", (0, 22, 0), (12, 44, 12), [0.2, 0.7, 1, 0.22], emissive=True),
+                prop_part("cylinder", (0, 0.2, 0), (14, 0.4, 14), [0.2, 0.7, 1, 0.9], emissive=True),
+                prop_part("torus", (0, 44, 0), (20, 20, 4), [0.4, 0.85, 1, 0.9], rotation=(90, 0, 0),
+                          emissive=True)]),
         ],
     }
 
@@ -227,19 +227,22 @@ def t_building(name):
                 components=[comp("BoxCollider", center=rv(c), size=rv(s)) for c, s in boxes])
 
 
+def block_parts(facade="concrete", tint=(0.64, 0.63, 0.62)):
+    """A block's walls (its facade, a material with floors of windows, and
+    tint) and its roof: shapes of the block's own object, no objects."""
+    return [prop_part("box", (0, 0.5, 0), (1, 1, 1), list(tint) + [1], texture=facade),
+            prop_part("box", (0, 1.0, 0), (1.02, 0.02, 1.02), [0.6, 0.6, 0.6, 1], texture="roof")]
+
+
 def t_block():
     # A plain block of flats, one unit on each side: an instance is scaled to
-    # its width, height and depth, and the collider scales with it.
+    # its width, height and depth, and the collider scales with it. Its
+    # facade and tint are chosen per block (block_look: one of the variants).
     return {
         "name": "Block",
         "tag": "Building",
-        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])],
-        # Its facade (a material with floors of windows) and tint are chosen
-        # per block (block_look).
-        "children": [
-            part("Mass", "box", (0, 0.5, 0), (1, 1, 1), [0.64, 0.63, 0.62, 1], texture="concrete"),
-            part("Roof", "box", (0, 1.0, 0), (1.02, 0.02, 1.02), [0.6, 0.6, 0.6, 1], texture="roof"),
-        ],
+        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1]),
+                       comp("PropGroup", parts=block_parts())],
     }
 
 
@@ -249,11 +252,11 @@ def t_hill_step():
     return {
         "name": "HillStep",
         "tag": "Ground",
-        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1])],
-        "children": [
-            part("Earth", "box", (0, 0.5, 0), (1, 1, 1), [0.62, 0.6, 0.55, 1], texture="hillside"),
-            part("Grass", "box", (0, 1.0, 0), (1.01, 0.04, 1.01), [0.62, 0.64, 0.6, 1], texture="hillside"),
-        ],
+        "components": [comp("BoxCollider", center=[0, 0.5, 0], size=[1, 1, 1]),
+                       comp("PropGroup", parts=[
+                           prop_part("box", (0, 0.5, 0), (1, 1, 1), [0.62, 0.6, 0.55, 1], texture="hillside"),
+                           prop_part("box", (0, 1.0, 0), (1.01, 0.04, 1.01), [0.62, 0.64, 0.6, 1],
+                                     texture="hillside")])],
     }
 
 
@@ -273,12 +276,11 @@ def t_finish_gate():
     # the ground (its origin), the banner 19.5 up.
     return {
         "name": "FinishGate",
-        "children": [
-            part("PostL", "cylinder", (-10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
-            part("PostR", "cylinder", (10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
-            part("Banner", "box", (0, 19.5, 0), (21, 2.5, 0.3), [0.1, 0.75, 0.3, 1], emissive=True),
-            part("Chequer", "box", (0, 17.8, 0), (21, 0.8, 0.32), [0.95, 0.95, 0.95, 1]),
-        ],
+        "components": [comp("PropGroup", parts=[
+            prop_part("cylinder", (-10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
+            prop_part("cylinder", (10, 10.5, 0), (0.8, 21, 0.8), [0.9, 0.9, 0.92, 1]),
+            prop_part("box", (0, 19.5, 0), (21, 2.5, 0.3), [0.1, 0.75, 0.3, 1], emissive=True),
+            prop_part("box", (0, 17.8, 0), (21, 0.8, 0.32), [0.95, 0.95, 0.95, 1])])],
     }
 
 
@@ -292,7 +294,9 @@ def t_street():
     }
 
 
-# Props: drawn only, no colliders, so they never change a flight.
+# Props: drawn only, no colliders, so they never change a flight. Not
+# template files: world.py lays each kind out as one PropGroup, these
+# shapes its parts.
 
 def t_tree():
     # A broadleaf tree 8 units high; instances scale it.
@@ -403,8 +407,7 @@ PROPS = {"tree": t_tree, "pine": t_pine, "street_light": t_street_light, "car": 
 
 
 def templates():
-    out = {name: make() for name, make in PROPS.items()}
-    out.update({
+    out = {
         "street": t_street(),
         "finish_gate": t_finish_gate(),
         "hill_step": t_hill_step(),
@@ -418,9 +421,11 @@ def templates():
         "heli_wreck": t_heli_wreck(),
         "helicopter": t_helicopter(),
         "block": t_block(),
-    })
+    }
     for i, h in enumerate(HELIS):
         out["heli_" + h[0].lower()] = t_heli_variant(i)
     for name in BUILDINGS:
         out[name] = t_building(name)
+    from levelgen.world import block_variants
+    out.update(block_variants())
     return out

@@ -4,9 +4,9 @@ the map, the city around the levels, the props.
 
 import math
 
-from levelgen.common import comp, inst, mesh, node, part, rv, sub
+from levelgen.common import comp, inst, mesh, node, r, rv, sub
 from levelgen.course import building_boxes, crash_check
-from levelgen.templates import BUILDINGS
+from levelgen.templates import BUILDINGS, PROPS, block_parts
 
 # ---------------------------------------------------------------------------
 # The world.
@@ -152,6 +152,7 @@ FACADE_TINTS = {
 
 
 def block_look(name, height):
+    """The block template variant (facade and tint) of a block."""
     import random
     rnd = random.Random("look-" + name)
     if height < 16:
@@ -161,14 +162,26 @@ def block_look(name, height):
     else:
         kind = rnd.choice(["concrete", "glass", "glass"])
     tint = rnd.choice(FACADE_TINTS[kind])
-    return {"Mass": {"MeshRenderer": {"texture": kind, "color": rv(tint + (1,))}}}
+    return block_variant(kind, FACADE_TINTS[kind].index(tint))
+
+
+def block_variant(kind, i):
+    return "block_%s%d" % (kind, i + 1)
+
+
+def block_variants():
+    """Every facade and tint as a variant of the block template, so that a
+    block names its look and the thousand blocks share a few templates."""
+    return {block_variant(kind, i): {"template": "block", "overrides": {
+                "": {"PropGroup": {"parts": block_parts(kind, tint)}}}}
+            for kind, tints in FACADE_TINTS.items() for i, tint in enumerate(tints)}
 
 
 def dress_blocks(objects):
     """Gives every block of the scene its facade."""
     for o in objects:
         if o.get("template") == "block" and "overrides" not in o:
-            o["overrides"] = block_look(o["name"], o["scale"][1])
+            o["template"] = block_look(o["name"], o["scale"][1])
         dress_blocks(o.get("children", ()))
 
 
@@ -199,24 +212,67 @@ def street_grids(levels, clear):
     return out
 
 
+def prop_parts(kind, color=None):
+    """A prop's shapes as a PropGroup's parts: each child of its definition
+    in templates.py, its mesh's look with its pose; `color` repaints the
+    first (a car's body)."""
+    out = []
+    for i, child in enumerate(PROPS[kind]()["children"]):
+        look = child["components"][0]
+        p = {"mesh": look["mesh"]}
+        for key in ("position", "rotation", "scale"):
+            if key in child:
+                p[key] = child[key]
+        p["color"] = rv(color + (1,)) if color is not None and i == 0 else look["color"]
+        for key in ("texture", "emissive", "castShadow"):
+            if key in look:
+                p[key] = look[key]
+        out.append(p)
+    return out
+
+
+class PropGroups:
+    """Props by kind (and colour): one object with a PropGroup each, its
+    placements in the order they were made."""
+
+    def __init__(self):
+        self.groups = {}
+
+    def add(self, key, name, parts, position, yaw=0.0, scale=None):
+        if key not in self.groups:
+            self.groups[key] = (name, parts, [])
+        place = rv(position) + [r(yaw, 2)]
+        if scale is not None:
+            place += [r(scale)] if isinstance(scale, (int, float)) else rv(scale)
+        self.groups[key][2].append(place)
+
+    def nodes(self):
+        return [node(name, components=[comp("PropGroup", parts=parts, placements=places)])
+                for name, parts, places in self.groups.values()]
+
+
 def props(levels, clear, buildings):
     """What makes the map a place, drawn only: parks where the street grid
     leaves a block out, lamps at the crossings, parked cars, units and
     antennas on the roofs, woods around the country levels, piers in the
-    harbour. Its own random numbers, so it never moves a solid thing."""
+    harbour. Its own random numbers, so it never moves a solid thing. Each
+    kind is one PropGroup (cars one a colour), not an object a prop."""
     import random
     rnd = random.Random(9100)
-    out = []
+    groups = PropGroups()
     car_colors = [(0.75, 0.12, 0.1), (0.15, 0.3, 0.65), (0.85, 0.85, 0.86), (0.12, 0.12, 0.14),
                   (0.55, 0.57, 0.6), (0.9, 0.7, 0.15), (0.2, 0.45, 0.3)]
+    park = [{"mesh": "box", "color": [0.5, 0.54, 0.48, 1], "texture": "grass", "castShadow": False}]
 
-    def add_prop(template, name, position, yaw=0.0, scale=None, overrides=None):
-        out.append(inst(template, name=name, position=position, rotation=(0, yaw, 0), scale=scale,
-                        overrides=overrides))
+    def add_prop(template, position, yaw=0.0, scale=None, color=None):
+        name = PROPS[template]()["name"]
+        if color is not None:
+            name += str(car_colors.index(color) + 1)
+        groups.add((template, color), name, prop_parts(template, color), position, yaw, scale)
 
-    def tree(name, x, z, kind=None):
+    def tree(x, z, kind=None):
         kind = kind or rnd.choice(["tree", "tree", "pine"])
-        add_prop(kind, name, (x, 0, z), rnd.uniform(0, 360), round(rnd.uniform(0.8, 1.35), 2))
+        add_prop(kind, (x, 0, z), rnd.uniform(0, 360), round(rnd.uniform(0.8, 1.35), 2))
 
     for lv in levels:
         ox, _, oz = lv.origin
@@ -229,29 +285,26 @@ def props(levels, clear, buildings):
                     if clear.distance(x, z, 44.0) >= 44.0:
                         continue  # a block stands here
                     k += 1
-                    out.append(part("Park%d_%d" % (n, k), "box", (x, 0.07, z), (34, 0.06, 34),
-                                    [0.5, 0.54, 0.48, 1], texture="grass", shadow=False))
+                    groups.add("park", "Park", park, (x, 0.07, z), 0, (34, 0.06, 34))
                     for t in range(4):
                         tx, tz = x + rnd.uniform(-13, 13), z + rnd.uniform(-13, 13)
                         if clear.distance(tx, tz, 12.0) >= 12.0:
-                            tree("ParkTree%d_%d_%d" % (n, k, t), tx, tz, "tree")
+                            tree(tx, tz, "tree")
                     if k % 3 == 0:
                         for side, (fx, fz, yaw) in enumerate([(0, -17, 0), (0, 17, 0)]):
-                            add_prop("fence", "Fence%d_%d_%d" % (n, k, side), (x + fx, 0, z + fz), yaw,
-                                     (34, 1, 1))
+                            add_prop("fence", (x + fx, 0, z + fz), yaw, (34, 1, 1))
             # Lamps at every other crossing, cars along the kerbs.
             for i in range(-5, 7):
                 for j in range(-1, 13):
                     cx, cz = ox + i * STREET_PITCH, oz + j * STREET_PITCH + 30
                     if (i + j) % 2 == 0 and clear.distance(cx + 13.5, cz + 13.5, 14.0) >= 14.0:
-                        add_prop("street_light", "Lamp%d_%d_%d" % (n, i, j), (cx + 13.5, 0, cz + 13.5), 225)
+                        add_prop("street_light", (cx + 13.5, 0, cz + 13.5), 225)
                     if rnd.random() < 0.45 and j < 12:
                         # Along the north-south street, between this crossing and the next.
                         px, pz = cx + rnd.choice([-10.2, 10.2]), cz + rnd.uniform(20, 40)
                         if clear.distance(px, pz, 10.0) >= 10.0:
                             color = rnd.choice(car_colors)
-                            add_prop("car", "Car%d_%d_%d" % (n, i, j), (px, 0, pz), rnd.choice([0, 180]),
-                                     overrides={"Body": {"MeshRenderer": {"color": rv(color + (1,))}}})
+                            add_prop("car", (px, 0, pz), rnd.choice([0, 180]), color=color)
         else:
             # Woods: clumps of trees around the level's area, off its route.
             for c in range(10):
@@ -259,7 +312,7 @@ def props(levels, clear, buildings):
                 for t in range(rnd.randint(3, 6)):
                     tx, tz = cx + rnd.uniform(-22, 22), cz + rnd.uniform(-22, 22)
                     if clear.distance(tx, tz, 28.0) >= 28.0:
-                        tree("Tree%d_%d_%d" % (n, c, t), tx, tz)
+                        tree(tx, tz)
     # Roofs: a unit on most blocks, an antenna on the tall ones.
     for b in buildings:
         if b.get("template") != "block":
@@ -269,17 +322,17 @@ def props(levels, clear, buildings):
         if (b.get("rotation") or [0, 0, 0])[1]:
             continue  # turned blocks keep plain roofs
         if rnd.random() < 0.7 and w >= 14 and d >= 14:
-            add_prop("roof_unit", b["name"] + "Unit", (x + w * 0.22, h + 0.02, z - d * 0.18), rnd.choice([0, 90]))
+            add_prop("roof_unit", (x + w * 0.22, h + 0.02, z - d * 0.18), rnd.choice([0, 90]))
         if h >= 40 and rnd.random() < 0.6:
-            add_prop("antenna", b["name"] + "Antenna", (x - w * 0.25, h + 0.02, z + d * 0.25))
+            add_prop("antenna", (x - w * 0.25, h + 0.02, z + d * 0.25))
     # The harbour: piers from its east shore, boats along them.
     (hx, hz), hw = WATERS[0][1], WATERS[0][2]
     shore = hx + hw / 2
     for k in range(-2, 3):
         z = hz + k * 120
-        add_prop("pier", "Pier%d" % (k + 3), (shore - 30, 0, z), 0, (60, 1, 6))
-        add_prop("boat", "Boat%d" % (k + 3), (shore - 35, 0, z + 9), 90 + rnd.uniform(-5, 5))
-    return out
+        add_prop("pier", (shore - 30, 0, z), 0, (60, 1, 6))
+        add_prop("boat", (shore - 35, 0, z + 9), 90 + rnd.uniform(-5, 5))
+    return groups.nodes()
 
 
 def city(levels, clear):

@@ -16,6 +16,7 @@
 #include "platform/core/Colliders.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/media/PropGroup.h"
 #include "platform/media/Visuals.h"
 #include "platform/threads/Threads.h"
 
@@ -760,6 +761,7 @@ void SceneRenderer::gather(Engine& engine) {
   environment_ = nullptr;
   focus_ = nullptr;
   const ClassInfo* meshInfo = &classInfoOf<MeshRenderer>();
+  const ClassInfo* propInfo = &classInfoOf<PropGroup>();
   const ClassInfo* cameraInfo = &classInfoOf<Camera>();
   const ClassInfo* particleInfo = &classInfoOf<ParticleSystem>();
   const ClassInfo* lightInfo = &classInfoOf<Light>();
@@ -788,54 +790,21 @@ void SceneRenderer::gather(Engine& engine) {
         auto* r = static_cast<MeshRenderer*>(c);
         if (r->color.w <= 0.0f) continue;
         // Far from every camera of the last frame: not even looked at (the
-        // map holds every level's props; most lie out of reach).
+        // map holds every level's buildings; most lie out of reach).
         Mat4 m = o.localToWorld();
         const float s =
             std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         if (!inFocus && !nearLastCameras(Vec3(m[3]), s)) continue;
-        MeshKind kind;
-        if (!meshKindFor(r->mesh, kind)) {
-          if (!reportedMeshes_[r->mesh])
-            logError("renderer: unknown mesh \"" + r->mesh + "\" on " + o.path() +
-                     " (drawn as a box)");
-          reportedMeshes_[r->mesh] = true;
-          kind = MeshKind::Box;
+        addMesh({r->mesh, r->color, r->texture.name, r->emissive, r->castShadow}, m, s, inFocus, r,
+                o);
+      } else if (info == propInfo) {
+        for (const PropGroup::Shape& shape : static_cast<PropGroup*>(c)->shapes()) {
+          const PropPart& part = *shape.part;
+          if (part.color.w <= 0.0f) continue;
+          if (!inFocus && !nearLastCameras(Vec3(shape.world[3]), shape.size)) continue;
+          addMesh({part.mesh, part.color, part.texture.name, part.emissive, part.castShadow},
+                  shape.world, shape.size, inFocus, &shape, o);
         }
-        Item it{};
-        std::uint32_t key = static_cast<std::uint32_t>(kind);
-        const Material material = materialFor(r->texture.name);
-        int itemFlags = (planar(kind) ? kItemPlanar : 0) | (inFocus ? kItemKeep : 0);
-        if (material != Material::None) {
-          key |= kMaterialBit;
-          const MaterialLook& look = materialLook(material);
-          if (look.facade) itemFlags |= kItemFacade;
-          // Ground and hills are also varied at a larger scale.
-          if (material == Material::Water) key |= kWaterBit;
-          if (material == Material::Grass || material == Material::Hillside) key |= kWideBit;
-          it.data.material[0] = static_cast<float>(material);
-          it.data.material[1] = look.tile;
-        } else {
-          key |= static_cast<std::uint32_t>(textureIndex(r->texture.name)) << kTextureShift;
-        }
-        it.data.material[2] = static_cast<float>(itemFlags);
-        if (r->emissive) key |= kEmissiveBit;
-        if (r->color.w < 0.999f) key |= kTransparentBit;
-        if (doubleSided(kind) || glm::determinant(glm::mat3(m)) < 0.0f) key |= kNoCullBit;
-        it.key = key;
-        for (int i = 0; i < 4; ++i) {
-          it.data.row0[i] = m[i][0];
-          it.data.row1[i] = m[i][1];
-          it.data.row2[i] = m[i][2];
-        }
-        it.data.color[0] = r->color.x;
-        it.data.color[1] = r->color.y;
-        it.data.color[2] = r->color.z;
-        it.data.color[3] = r->color.w;
-        it.center = Vec3(m[3]);
-        it.radius = meshes_.range(kind).radius * s;
-        it.source = r;
-        it.castShadow = r->castShadow && r->color.w >= 0.5f && !r->emissive;
-        items_.push_back(it);
       } else if (info == particleInfo) {
         liveParticles_.push_back(static_cast<ParticleSystem*>(c));
       } else if (info == cameraInfo) {
@@ -854,6 +823,52 @@ void SceneRenderer::gather(Engine& engine) {
   for (GameObject* root : engine.roots()) visit(visit, *root, false);
   std::stable_sort(cameras_.begin(), cameras_.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
+void SceneRenderer::addMesh(const MeshLook& r, const Mat4& m, float s, bool inFocus,
+                            const void* source, const GameObject& o) {
+  MeshKind kind;
+  if (!meshKindFor(r.mesh, kind)) {
+    if (!reportedMeshes_[r.mesh])
+      logError("renderer: unknown mesh \"" + r.mesh + "\" on " + o.path() + " (drawn as a box)");
+    reportedMeshes_[r.mesh] = true;
+    kind = MeshKind::Box;
+  }
+  Item it{};
+  std::uint32_t key = static_cast<std::uint32_t>(kind);
+  const Material material = materialFor(r.texture);
+  int itemFlags = (planar(kind) ? kItemPlanar : 0) | (inFocus ? kItemKeep : 0);
+  if (material != Material::None) {
+    key |= kMaterialBit;
+    const MaterialLook& look = materialLook(material);
+    if (look.facade) itemFlags |= kItemFacade;
+    // Ground and hills are also varied at a larger scale.
+    if (material == Material::Water) key |= kWaterBit;
+    if (material == Material::Grass || material == Material::Hillside) key |= kWideBit;
+    it.data.material[0] = static_cast<float>(material);
+    it.data.material[1] = look.tile;
+  } else {
+    key |= static_cast<std::uint32_t>(textureIndex(r.texture)) << kTextureShift;
+  }
+  it.data.material[2] = static_cast<float>(itemFlags);
+  if (r.emissive) key |= kEmissiveBit;
+  if (r.color.w < 0.999f) key |= kTransparentBit;
+  if (doubleSided(kind) || glm::determinant(glm::mat3(m)) < 0.0f) key |= kNoCullBit;
+  it.key = key;
+  for (int i = 0; i < 4; ++i) {
+    it.data.row0[i] = m[i][0];
+    it.data.row1[i] = m[i][1];
+    it.data.row2[i] = m[i][2];
+  }
+  it.data.color[0] = r.color.x;
+  it.data.color[1] = r.color.y;
+  it.data.color[2] = r.color.z;
+  it.data.color[3] = r.color.w;
+  it.center = Vec3(m[3]);
+  it.radius = meshes_.range(kind).radius * s;
+  it.source = source;
+  it.castShadow = r.castShadow && r.color.w >= 0.5f && !r.emissive;
+  items_.push_back(it);
 }
 
 bool SceneRenderer::nearLastCameras(Vec3 center, float scale) const {

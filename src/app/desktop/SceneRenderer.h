@@ -111,7 +111,18 @@ class SceneRenderer {
     const void* source;  // what it draws, the same from frame to frame
   };
   struct Look;  // sun, sky, fog of the frame
+  // How a shape looks: a MeshRenderer's fields, or a prop part's.
+  struct MeshLook {
+    const std::string& mesh;
+    Vec4 color;
+    const std::string& texture;
+    bool emissive;
+    bool castShadow;
+  };
   void gather(Engine& engine);
+  // One shape at world matrix m (s: its longest axis) into this frame's items.
+  void addMesh(const MeshLook& look, const Mat4& m, float s, bool inFocus, const void* source,
+               const GameObject& object);
   void drawCamera(const Camera& camera, const Look& look, int width, int height,
                   const QualitySettings& q, FrameStats& stats);
   bool nearLastCameras(Vec3 center, float scale) const;

@@ -113,10 +113,20 @@ enum StepBits : std::uint8_t {
   kStepQuit = 16,
 };
 
+// Lifecycle steps a class overrides: loading and unloading thousands of
+// components that only hold data calls none of them.
+enum HookBits : std::uint8_t {
+  kHookCreated = 1,
+  kHookEnable = 2,
+  kHookDisable = 4,
+  kHookDestroyed = 8,
+};
+
 struct ClassInfo {
   std::string name;
   int executionOrder = 0;
   std::uint8_t steps = 0;
+  std::uint8_t hooks = 0;
   // The engine keeps a list of this class's live components (Engine::tracked).
   bool tracked = false;
   std::function<std::unique_ptr<Component>()> create;
@@ -193,6 +203,7 @@ class Registry {
     info->name = std::move(name);
     info->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
     info->steps = stepsOf<T>();
+    info->hooks = hooksOf<T>();
     ClassBuilder<T> b(*info);
     if constexpr (requires { T::describe(b); }) T::describe(b);
     return store(std::move(info));
@@ -207,6 +218,16 @@ class Registry {
     if (!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>)
       s |= kStepTrigger;
     if (!std::is_same_v<decltype(&T::onApplicationQuit), void (Component::*)()>) s |= kStepQuit;
+    return s;
+  }
+
+  template <class T>
+  static constexpr std::uint8_t hooksOf() {
+    std::uint8_t s = 0;
+    if (!std::is_same_v<decltype(&T::onCreated), void (Component::*)()>) s |= kHookCreated;
+    if (!std::is_same_v<decltype(&T::onEnable), void (Component::*)()>) s |= kHookEnable;
+    if (!std::is_same_v<decltype(&T::onDisable), void (Component::*)()>) s |= kHookDisable;
+    if (!std::is_same_v<decltype(&T::onDestroyed), void (Component::*)()>) s |= kHookDestroyed;
     return s;
   }
 

@@ -257,8 +257,8 @@ void Engine::componentLiveChanged(Component& c) {
       c.inLiveVec_ = true;
     }
     if (!c.started_) queueStart(c);
-    guarded(&c, "enable", [&c] { c.onEnable(); });
-  } else {
+    if (c.info_->hooks & kHookEnable) guarded(&c, "enable", [&c] { c.onEnable(); });
+  } else if (c.info_->hooks & kHookDisable) {
     guarded(&c, "disable", [&c] { c.onDisable(); });
   }
 }
@@ -324,12 +324,14 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 }
 
 void Engine::activate(GameObject& root) {
-  std::function<void(GameObject&)> mark = [&](GameObject& o) {
-    o.inScene_ = true;
-    o.worldDirty_ = true;
-    for (GameObject* c : o.children_) mark(*c);
-  };
-  mark(root);
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->inScene_ = true;
+    o->worldDirty_ = true;
+    stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+  }
   bool want =
       root.activeSelf_ && !root.destroying_ && (!root.parent_ || root.parent_->activeInHierarchy_);
   if (want) root.setActiveInHierarchy(true);
@@ -401,12 +403,15 @@ void Engine::destroyMarked() {
 
 void Engine::destroyNow(GameObject& object) {
   // Leave the hierarchy first so the disable steps see a consistent tree.
+  // Depth first, each object before its children, children in order.
   std::vector<GameObject*> subtree;
-  std::function<void(GameObject&)> collect = [&](GameObject& o) {
-    subtree.push_back(&o);
-    for (GameObject* c : o.children_) collect(*c);
-  };
-  collect(object);
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    subtree.push_back(o);
+    stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
+  }
   for (GameObject* o : subtree) {
     o->destroying_ = true;
     for (auto& c : o->components_) {
@@ -415,15 +420,16 @@ void Engine::destroyNow(GameObject& object) {
         c->live_ = false;
         listsDirty_ = true;
         if (c->info_->tracked) setTracked(*c, false);
-        guarded(c.get(), "disable", [&] { c->onDisable(); });
+        if (c->info_->hooks & kHookDisable) guarded(c.get(), "disable", [&] { c->onDisable(); });
       }
-      endSequences(*c);
+      if (!c->sequences_.empty()) endSequences(*c);
     }
   }
   for (GameObject* o : subtree)
     for (auto& c : o->components_) {
-      if (c->created_) guarded(c.get(), "destroyed", [&] { c->onDestroyed(); });
-      scheduler_.cancelAll(*c);
+      if (c->created_ && (c->info_->hooks & kHookDestroyed))
+        guarded(c.get(), "destroyed", [&] { c->onDestroyed(); });
+      if (!c->pendingCalls_.empty()) scheduler_.cancelAll(*c);
     }
   // Drop every pointer the engine holds to these components.
   auto dying = [](const Component* c) { return c->deleting_; };
@@ -443,12 +449,10 @@ void Engine::destroyNow(GameObject& object) {
   } else {
     removeRoot(&object);
   }
-  toDestroy_.erase(std::remove_if(toDestroy_.begin(), toDestroy_.end(),
-                                  [&](GameObject* o) {
-                                    return std::find(subtree.begin(), subtree.end(), o) !=
-                                           subtree.end();
-                                  }),
-                   toDestroy_.end());
+  toDestroy_.erase(
+      std::remove_if(toDestroy_.begin(), toDestroy_.end(),
+                     [&](GameObject* o) { return o == &object || o->isDescendantOf(&object); }),
+      toDestroy_.end());
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* o = *it;
     o->children_.clear();

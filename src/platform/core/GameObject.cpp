@@ -45,8 +45,10 @@ void GameObject::setActiveInHierarchy(bool on) {
       Component* c = components_[i].get();
       if (!c->created_) {
         c->created_ = true;
-        engine_.guarded(c, "created", [c] { c->onCreated(); });
-        if (!activeInHierarchy_) return;
+        if (c->info_->hooks & kHookCreated) {
+          engine_.guarded(c, "created", [c] { c->onCreated(); });
+          if (!activeInHierarchy_) return;
+        }
       }
       if (c->enabled_ && !c->live_) engine_.componentLiveChanged(*c);
     }
@@ -275,7 +277,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c, const ClassInfo& inf
   components_.push_back(std::move(c));
   if (inScene_ && activeInHierarchy_) {
     ref.created_ = true;
-    engine_.guarded(&ref, "created", [&ref] { ref.onCreated(); });
+    if (info.hooks & kHookCreated) engine_.guarded(&ref, "created", [&ref] { ref.onCreated(); });
     if (activeInHierarchy_ && ref.enabled_ && !ref.live_) engine_.componentLiveChanged(ref);
   }
   return ref;

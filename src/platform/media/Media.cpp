@@ -17,6 +17,7 @@ void registerMediaClasses() {
   classInfoOf<ParticleSystem>();
   classInfoOf<Camera>();
   classInfoOf<MeshRenderer>();
+  classInfoOf<PropGroup>();
   classInfoOf<Light>();
   classInfoOf<Environment>();
 }

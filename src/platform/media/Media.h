@@ -10,6 +10,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/media/Animation.h"
+#include "platform/media/PropGroup.h"
 #include "platform/media/Visuals.h"
 
 namespace ud {

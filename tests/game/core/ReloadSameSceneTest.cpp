@@ -49,7 +49,7 @@ TEST(ReloadSameScene, KeptExpansionAndFreshFilesBuildTheSameGamePlay) {
 
   ASSERT_TRUE(engine.loadSceneNow("GamePlay"));
   const ud::Json first = sceneDump(engine);
-  ASSERT_GT(first.size(), 10000u);
+  ASSERT_GT(first.size(), 2000u);
   ASSERT_TRUE(engine.loadSceneNow("GamePlay"));  // from the kept expansion
   EXPECT_TRUE(sceneDump(engine) == first);
   platform.sceneFiles().clearCache();
