@@ -110,13 +110,17 @@ BENCHMARK(BM_GamePlayFrameInFlight)->Unit(benchmark::kMicrosecond);
 // Loading "GamePlay" again over a running one, as next level and replay do,
 // for each of the twenty levels: the old scene goes, the new one is built and
 // activated on the stored level. The scene and template files are parsed
-// once per process and reused.
+// once per process and reused. A frame runs between loads, untimed, as in
+// the game, so the old scene's leftovers go before the next load.
 void BM_LoadGamePlay(benchmark::State& state) {
   Game game;
   game.engine->store().setInt("tutorial", 1);
   game.engine->store().setInt("level", static_cast<std::int32_t>(state.range(0)));
   if (!loaded(state, *game.engine, "GamePlay")) return;
   for (auto _ : state) {
+    state.PauseTiming();
+    game.engine->frame(kFrame);
+    state.ResumeTiming();
     loaded(state, *game.engine, "GamePlay");
   }
 }
@@ -171,6 +175,29 @@ BENCHMARK(BM_LoadGamePlayFirst)
     ->Name("BM_LoadGamePlayOnce")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A player's first "GamePlay" in a fresh process: the game has shown the
+// splash and the menus (their loads untimed), so the allocator and the
+// loader's code have run once; the files of "GamePlay" are read and parsed
+// here. Run it alone (--benchmark_filter=BM_LoadGamePlayAfterMenus),
+// several times for its spread.
+void BM_LoadGamePlayAfterMenus(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Game game;
+    for (const char* scene : {"Splash", "MainMenu", "LevelSelection"}) {
+      if (!loaded(state, *game.engine, scene)) return;
+      game.engine->frame(kFrame);
+    }
+    const double before = pageFaults();
+    state.ResumeTiming();
+    loaded(state, *game.engine, "GamePlay");
+    state.PauseTiming();
+    state.counters["page_faults"] = pageFaults() - before;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadGamePlayAfterMenus)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The tutorial as its scenario flies it (tests/scenarios/gameplay/
 // tutorial.script, tools/gen_gameplay.py --flight 1), through the driver in
