@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PngRead.h"
+#include "app/desktop/Batch2D.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/Meshes.h"
 #include "app/desktop/MixerAudio.h"
@@ -40,6 +41,43 @@ std::vector<std::uint8_t> picture(int w, int h, int kind) {
         rgb[static_cast<std::size_t>((y * w + x) * 3 + c)] = v;
       }
   return rgb;
+}
+
+TEST(Batch2D, AFullScreenOpaqueBackgroundIsTakenForAClear) {
+  const Vec2 white(0.25f, 0.5f);
+  const auto quad = [&](float x0, float y0, float x1, float y1) {
+    std::vector<Vertex2D> v(6);
+    const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+    for (std::size_t i = 0; i < 6; ++i) {
+      v[i].x = corners[i][0];
+      v[i].y = corners[i][1];
+      v[i].u = white.x;
+      v[i].v = white.y;
+      v[i].r = 26;
+    }
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Vertex2D> vertices;
+    bool background;
+  };
+  std::vector<Case> cases = {{"covers the screen", quad(0, 0, 100, 50), true},
+                             {"overhangs it", quad(-5, -5, 120, 60), true},
+                             {"short of the right edge", quad(0, 0, 99, 50), false},
+                             {"nothing", {}, false}};
+  cases.push_back({"translucent", quad(0, 0, 100, 50), false});
+  cases.back().vertices[4].a = 254;
+  cases.push_back({"a sprite", quad(0, 0, 100, 50), false});
+  cases.back().vertices[1].u = 0.3f;
+  cases.push_back({"rounded", quad(0, 0, 100, 50), false});
+  cases.back().vertices[5].shape = 1.0f;
+  cases.push_back({"two colours", quad(0, 0, 100, 50), false});
+  cases.back().vertices[3].g = 9;
+  cases.push_back({"corners in another order", quad(0, 0, 100, 50), false});
+  std::swap(cases.back().vertices[1], cases.back().vertices[5]);
+  for (const Case& c : cases)
+    EXPECT_EQ(startsWithBackground(c.vertices, 100, 50, white), c.background) << c.what;
 }
 
 TEST(Png, ReadsBackWhatItWrote) {

@@ -41,7 +41,7 @@ int AdOverlay::draw(int width, int height) {
     if (atlas_.generation() == generation) break;
   }
   atlas_.flush();
-  return batch_.draw(vertices_, width, height, atlas_.texture());
+  return batch_.draw(vertices_, width, height, atlas_.texture(), atlas_.white().uv0);
 }
 
 void AdOverlay::build(Vec2 screen) {

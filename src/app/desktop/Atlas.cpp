@@ -41,10 +41,10 @@ Atlas::Atlas(std::string assetsDir, std::vector<std::uint8_t> fontFile)
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
   // Left unset: only what was put in (and the gap around it) is ever sampled.
-  pixels_.reset(new std::uint8_t[static_cast<std::size_t>(kSize * kSize * 4)]);
+  pixels_.reset(new std::uint8_t[static_cast<std::size_t>(kSize * height_ * 4)]);
   texture_ = gl::makeTexture();
   glBindTexture(GL_TEXTURE_2D, texture_.id());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -75,28 +75,71 @@ void Atlas::reset() {
 bool Atlas::place(int w, int h, AtlasRect& out) {
   // Shelves, with a pixel of gap so linear filtering never reads a neighbour.
   const int gw = w + 1, gh = h + 1;
-  if (gw > kSize || gh > kSize) return false;
+  if (gw > kSize || gh > height_) return false;
   if (shelfX_ + gw > kSize) {
     shelfY_ += shelfH_;
     shelfX_ = 0;
     shelfH_ = 0;
   }
-  if (shelfY_ + gh > kSize) return false;
+  if (shelfY_ + gh > height_) return false;
   out.width = w;
   out.height = h;
-  out.uv0 = Vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) / float(kSize);
-  out.uv1 = Vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) / float(kSize);
+  const Vec2 size(float(kSize), static_cast<float>(height_));
+  out.uv0 = Vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) / size;
+  out.uv1 = Vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) / size;
   shelfX_ += gw;
   shelfH_ = std::max(shelfH_, gh);
   return true;
 }
 
+bool Atlas::placeOrMakeRoom(int w, int h, AtlasRect& out) {
+  while (!place(w, h, out))
+    if (!grow()) {
+      reset();
+      return place(w, h, out);
+    }
+  return true;
+}
+
+bool Atlas::grow() {
+  if (height_ >= kSize) return false;
+  // Twice as tall: the rows in use stay where they are, so every rect keeps
+  // its pixels and only its v coordinates halve. The texture is made anew
+  // and what is in use uploaded with the next flush.
+  const int used = std::min(height_, shelfY_ + shelfH_);
+  height_ *= 2;
+  std::unique_ptr<std::uint8_t[]> taller(
+      new std::uint8_t[static_cast<std::size_t>(kSize * height_ * 4)]);
+  std::memcpy(taller.get(), pixels_.get(), static_cast<std::size_t>(kSize * used * 4));
+  pixels_ = std::move(taller);
+  const auto rescale = [](AtlasRect& r) {
+    r.uv0.y *= 0.5f;
+    r.uv1.y *= 0.5f;
+  };
+  for (auto& [key, g] : glyphs_) rescale(g.rect);
+  for (auto& [name, e] : sprites_) rescale(e.rect);
+  rescale(white_);
+  glBindTexture(GL_TEXTURE_2D, texture_.id());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (used > 0) {
+    dirtyTop_ = 0;
+    dirtyBottom_ = std::max(dirtyBottom_, used);
+    dirtyLeft_ = 0;
+    dirtyRight_ = kSize;
+  }
+  // A build that took rects before this redoes itself with the new ones.
+  ++generation_;
+  wasReset_ = true;
+  return true;
+}
+
 void Atlas::put(const AtlasRect& r, int w, int h, const std::uint8_t* rgba, int pitch) {
   const int x0 = static_cast<int>(r.uv0.x * kSize + 0.5f);
-  const int y0 = static_cast<int>(r.uv0.y * kSize + 0.5f);
+  const int y0 = static_cast<int>(r.uv0.y * static_cast<float>(height_) + 0.5f);
   // The picture, and a clear pixel right and below it: linear filtering at
   // its edges reads that gap, never a stale neighbour.
-  const int gw = std::min(w + 1, kSize - x0), gh = std::min(h + 1, kSize - y0);
+  const int gw = std::min(w + 1, kSize - x0), gh = std::min(h + 1, height_ - y0);
   for (int y = 0; y < gh; ++y) {
     std::uint8_t* row = &pixels_[static_cast<std::size_t>(((y0 + y) * kSize + x0) * 4)];
     std::memset(row, 0, static_cast<std::size_t>(gw * 4));
@@ -157,10 +200,7 @@ const Glyph& Atlas::glyph(int pixelSize, char32_t cp) {
       SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
       SDL_FreeSurface(s);
       if (rgba) {
-        if (!place(rgba->w, rgba->h, g.rect)) {
-          reset();
-          place(rgba->w, rgba->h, g.rect);
-        }
+        placeOrMakeRoom(rgba->w, rgba->h, g.rect);
         SDL_LockSurface(rgba);
         put(g.rect, rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels), rgba->pitch);
         SDL_UnlockSurface(rgba);
@@ -182,10 +222,7 @@ const AtlasRect* Atlas::sprite(const std::string& name) {
   if (Result<Pixels> loaded = loadSprite(assetsDir_, name)) {
     Pixels& px = *loaded;
     shrinkToFit(px, 512);
-    if (!place(px.width, px.height, e.rect)) {
-      reset();
-      place(px.width, px.height, e.rect);
-    }
+    placeOrMakeRoom(px.width, px.height, e.rect);
     put(e.rect, px.width, px.height, px.rgba.data(), px.width * 4);
     e.found = true;
   } else {

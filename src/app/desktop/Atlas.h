@@ -1,8 +1,11 @@
 // One texture that holds every picture the widgets draw: a white texel for
 // plain rectangles, text glyphs (DejaVu Sans Bold through SDL2_ttf, one set
 // per pixel size) and sprites, so a whole screen of widgets is one draw.
-// When it fills up it starts over empty; what the next frame needs is put
-// back in on demand.
+// It starts a few shelves high (a texture the size of the whole atlas costs
+// the first frame several milliseconds on a software rasterizer) and grows
+// taller, keeping everything in it, as pictures are added; once at its full
+// size, when it fills up it starts over empty and what the next frame needs
+// is put back in on demand.
 #pragma once
 
 #include <SDL_ttf.h>
@@ -55,17 +58,22 @@ class Atlas {
   static int clampSize(int pixelSize);
 
   // Uploads what was added since the last call; returns true if the atlas
-  // was emptied since then (rects handed out before are stale).
+  // was emptied or grew since then (rects handed out before are stale).
   bool flush();
   std::uint64_t generation() const { return generation_; }
 
  private:
   bool place(int w, int h, AtlasRect& out);
   void put(const AtlasRect& r, int w, int h, const std::uint8_t* rgba, int pitch);
+  bool placeOrMakeRoom(int w, int h, AtlasRect& out);
+  bool grow();
   void reset();
 
+  // Always kSize wide; height_ doubles from kStartHeight up to kSize.
   static constexpr int kSize = 2048;
+  static constexpr int kStartHeight = 256;
   std::string assetsDir_;
+  int height_ = kStartHeight;
   std::unique_ptr<std::uint8_t[]> pixels_;  // CPU copy of the texture, RGBA
   gl::Texture texture_;
   int dirtyTop_ = kSize, dirtyBottom_ = 0, dirtyLeft_ = kSize, dirtyRight_ = 0;

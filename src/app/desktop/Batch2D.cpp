@@ -79,8 +79,39 @@ Batch2D::Batch2D(const char* name) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-int Batch2D::draw(const std::vector<Vertex2D>& vertices, int width, int height, GLuint atlas) {
+bool startsWithBackground(const std::vector<Vertex2D>& v, int width, int height, Vec2 white) {
+  if (v.size() < 6) return false;
+  const Vertex2D& a = v[0];
+  const Vertex2D& c = v[2];
+  if (a.x > 0.0f || a.y > 0.0f || c.x < static_cast<float>(width) ||
+      c.y < static_cast<float>(height))
+    return false;
+  const float corners[6][2] = {{a.x, a.y}, {c.x, a.y}, {c.x, c.y},
+                               {a.x, a.y}, {c.x, c.y}, {a.x, c.y}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const Vertex2D& p = v[i];
+    if (p.x != corners[i][0] || p.y != corners[i][1] || p.u != white.x || p.v != white.y ||
+        p.shape != 0.0f || p.a != 255 || p.r != a.r || p.g != a.g || p.b != a.b)
+      return false;
+  }
+  return true;
+}
+
+int Batch2D::draw(const std::vector<Vertex2D>& vertices, int width, int height, GLuint atlas,
+                  Vec2 white) {
   if (vertices.empty()) return 0;
+  // A background that covers the screen is a clear: the same pixels, and a
+  // software rasterizer fills a cleared screen far faster than it shades
+  // and blends one (the splash's first frame at 1920x1080).
+  std::size_t first = 0;
+  if (startsWithBackground(vertices, width, height, white)) {
+    const Vertex2D& b = vertices[0];
+    glClearColor(static_cast<float>(b.r) / 255.0f, static_cast<float>(b.g) / 255.0f,
+                 static_cast<float>(b.b) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    first = 6;
+    if (first == vertices.size()) return 1;
+  }
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -93,9 +124,10 @@ int Batch2D::draw(const std::vector<Vertex2D>& vertices, int width, int height, 
   glBindTexture(GL_TEXTURE_2D, atlas);
   glBindVertexArray(vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex2D)),
-               vertices.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>((vertices.size() - first) * sizeof(Vertex2D)),
+               vertices.data() + first, GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() - first));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glDisable(GL_BLEND);

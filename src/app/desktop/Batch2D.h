@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/desktop/Gl.h"
+#include "platform/math/Math.h"
 
 namespace ud::desktop {
 
@@ -24,14 +25,21 @@ struct Vertex2D {
 // A colour channel 0..1 as the vertex byte.
 std::uint8_t colorByte(float v);
 
+// Whether the list starts with one plain, opaque rectangle over the whole
+// width x height screen (a screen's background) sampling `white`: two
+// triangles in the order the widgets emit them, corners (x0,y0) (x1,y0)
+// (x1,y1), (x0,y0) (x1,y1) (x0,y1). draw() clears to its colour instead.
+bool startsWithBackground(const std::vector<Vertex2D>& vertices, int width, int height, Vec2 white);
+
 class Batch2D {
  public:
   explicit Batch2D(const char* name);
 
   // Draws `vertices` (a multiple of three) blended over the bound
-  // framebuffer of width x height pixels, sampling `atlas`. Returns the
-  // number of draw calls: 0 for an empty list, else 1.
-  int draw(const std::vector<Vertex2D>& vertices, int width, int height, GLuint atlas);
+  // framebuffer of width x height pixels, sampling `atlas`, whose texel at
+  // `white` is opaque white. Returns the number of draw calls: 0 for an
+  // empty list, else 1.
+  int draw(const std::vector<Vertex2D>& vertices, int width, int height, GLuint atlas, Vec2 white);
 
  private:
   gl::Program program_;

@@ -74,7 +74,7 @@ int UiRenderer::draw(const Engine& engine, const WidgetSystem& widgets, const Ga
       solid({p1.x - t, p0.y}, p1, ring, 0.0f, 0.0f);
     }
   atlas_.flush();
-  return batch_.draw(vertices_, width, height, atlas_.texture());
+  return batch_.draw(vertices_, width, height, atlas_.texture(), atlas_.white().uv0);
 }
 
 void UiRenderer::build(const Engine& engine) {
