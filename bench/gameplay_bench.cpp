@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Game.h"
 #include "app/driver/Driver.h"
 #include "core/HeliManager.h"
 #include "flight/FuelController.h"
@@ -129,6 +130,18 @@ BENCHMARK(BM_LoadGamePlay)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", fastest);
 
+// The game as every front end assembles it (its memory policy and its
+// warm-up included), the store in memory and no log file.
+struct StartedGame {
+  ud::Game game;
+  explicit StartedGame(benchmark::State& state) {
+    ud::GameSetup setup;
+    setup.assetsDir = ud::defaultAssetsDir();
+    if (ud::Status s = game.start(setup); !s) state.SkipWithError(s.error().message().c_str());
+  }
+  ud::Engine& engine() { return game.engine(); }
+};
+
 // Page faults of this process so far: memory first touched, code first run.
 double pageFaults() {
   rusage u{};
@@ -136,17 +149,17 @@ double pageFaults() {
   return static_cast<double>(u.ru_minflt + u.ru_majflt);
 }
 
-// The first load of a run: the files are read and parsed too. Counts the
-// page faults the load takes (in a fresh process, most of what it costs
-// beyond a first load in a running one).
+// The first load of a run, before any frame: the files are read and parsed
+// too. Counts the page faults the load takes (in a fresh process, most of
+// what it costs beyond a first load in a running one).
 void BM_LoadGamePlayFirst(benchmark::State& state) {
   double faults = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto game = std::make_unique<Game>();
+    auto game = std::make_unique<StartedGame>(state);
     const double before = pageFaults();
     state.ResumeTiming();
-    loaded(state, *game->engine, "GamePlay");
+    loaded(state, game->engine(), "GamePlay");
     state.PauseTiming();
     faults += pageFaults() - before;
     game.reset();
@@ -177,21 +190,23 @@ BENCHMARK(BM_LoadGamePlayFirst)
     ->Unit(benchmark::kMillisecond);
 
 // A player's first "GamePlay" in a fresh process: the game has shown the
-// splash and the menus (their loads untimed), so the allocator and the
-// loader's code have run once; the files of "GamePlay" are read and parsed
-// here. Run it alone (--benchmark_filter=BM_LoadGamePlayAfterMenus),
-// several times for its spread.
+// splash and the menus (their loads untimed) and warmed up on the way, as
+// it does from its second frame; a player spends seconds there, so the
+// files read ahead are in before the load. Run it alone
+// (--benchmark_filter=BM_LoadGamePlayAfterMenus), several times for its
+// spread.
 void BM_LoadGamePlayAfterMenus(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Game game;
+    StartedGame game(state);
     for (const char* scene : {"Splash", "MainMenu", "LevelSelection"}) {
-      if (!loaded(state, *game.engine, scene)) return;
-      game.engine->frame(kFrame);
+      if (!loaded(state, game.engine(), scene)) return;
+      game.engine().frame(kFrame);
     }
+    game.game.platform().sceneFiles().finishPreparing();
     const double before = pageFaults();
     state.ResumeTiming();
-    loaded(state, *game.engine, "GamePlay");
+    loaded(state, game.engine(), "GamePlay");
     state.PauseTiming();
     state.counters["page_faults"] = pageFaults() - before;
     state.ResumeTiming();

@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/ads/Sdk.h"
@@ -20,6 +25,34 @@ namespace {
 
 std::string quote(const std::string& s) {
   return "'" + s + "'";
+}
+
+// What the main thread's heap grows by while the first "GamePlay" loads,
+// measured on the largest level with the scene read ahead (docs/engine.md).
+constexpr std::size_t kFirstLoadHeap = 8u << 20;
+
+// glibc gives freed memory back to the system (the heap's top past 128 KiB,
+// every block of 128 KiB or more), so each big load would fault its pages in
+// anew. The game keeps what it has had: its peak is a few megabytes.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, -1);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest: blocks below it come from the heap
+#endif
+}
+
+// Grows the heap by `bytes` and writes each page once; freed, they stay with
+// the allocator for the next allocations. Emscripten's heap is one block
+// already committed.
+void growHeap(std::size_t bytes) {
+#if defined(__GLIBC__)
+  auto* block = static_cast<volatile char*>(std::malloc(bytes));
+  if (!block) return;
+  for (std::size_t i = 0; i < bytes; i += 4096) block[i] = 0;
+  std::free(const_cast<char*>(block));
+#else
+  (void)bytes;
+#endif
 }
 
 }  // namespace
@@ -46,6 +79,7 @@ WidgetSystem& Game::widgets() {
 }
 
 Status Game::start(const GameSetup& setup) {
+  keepFreedMemory();
   if (setup.dataDir.empty()) {
     store_ = Store::inMemory();
   } else {
@@ -93,7 +127,16 @@ Status Game::start(const GameSetup& setup) {
   ads_ = std::make_unique<ads::Sdk>(*engine_, so);
 
   platform_ = std::make_unique<Platform>(*engine_, setup.assetsDir);
+  // Posted from the first frame's drain, the action waits for the second.
+  queue_->post([this] { queue_->post([this] { warmUp(); }); });
   return {};
+}
+
+void Game::warmUp() {
+  if (warm_) return;
+  warm_ = true;
+  growHeap(kFirstLoadHeap);
+  platform_->sceneFiles().prepare("GamePlay");
 }
 
 }  // namespace ud

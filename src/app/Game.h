@@ -73,12 +73,20 @@ class Game {
   // nothing after this. Also done by the destructor.
   void stopSdks();
 
+  // Readies the process for the first "GamePlay" while the splash shows: the
+  // heap grows once to what that load needs (kept, as the allocator keeps
+  // freed memory from the start), and the scene's files are read and
+  // expanded on a worker. start() has the second frame run it, after the
+  // first one is drawn; calling it again does nothing.
+  void warmUp();
+
   // Valid after a successful start.
   Engine& engine() { return *engine_; }
   Store& store() { return *store_; }
   ads::Sdk& adsSdk() { return *ads_; }
   SimulatedAnalytics* analytics() { return analytics_.get(); }  // null once stopped
   WidgetSystem& widgets();
+  Platform& platform() { return *platform_; }
 
  private:
   LogSinkId fileSink_ = kNoLogSink;
@@ -91,6 +99,7 @@ class Game {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ads::Sdk> ads_;
   std::unique_ptr<Platform> platform_;
+  bool warm_ = false;
 };
 
 }  // namespace ud

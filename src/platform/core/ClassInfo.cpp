@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 
 #include "platform/core/AssetName.h"
 
@@ -167,13 +169,26 @@ Registry& Registry::instance() {
   return r;
 }
 
+namespace {
+
+// A scene read ahead on a worker looks classes up while a class used for the
+// first time on the main thread may be registering.
+std::shared_mutex& registryLock() {
+  static std::shared_mutex m;
+  return m;
+}
+
+}  // namespace
+
 const ClassInfo* Registry::find(std::string_view name) const {
+  std::shared_lock lock(registryLock());
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
 }
 
 const ClassInfo& Registry::store(std::unique_ptr<ClassInfo> info) {
   const ClassInfo* raw = info.get();
+  std::unique_lock lock(registryLock());
   infos_.push_back(std::move(info));
   ordered_.push_back(raw);
   byName_.emplace(raw->name, raw);

@@ -46,6 +46,8 @@ class DocumentCache {
   Result<DocPtr> get(const std::filesystem::path& path, const std::string& shown);
   // Whether `doc` is still what its file holds (a changed file is read again).
   bool current(const DocPtr& doc);
+  // Keeps a file read elsewhere (by another cache) in place of this one's.
+  void put(const DocPtr& doc) { docs_[doc->path.native()] = doc; }
   void clear() { docs_.clear(); }
 
  private:

@@ -14,6 +14,7 @@
 #include "platform/scenefile/FileCache.h"
 #include "platform/scenefile/SceneFile.h"
 #include "platform/scenefile/SceneTree.h"
+#include "platform/threads/Threads.h"
 
 namespace ud {
 
@@ -26,6 +27,11 @@ struct SceneFiles::Impl {
   // same scene again (the next level, a replay) builds from them at once.
   std::unordered_map<std::string, std::shared_ptr<const SceneTree>> trees;
   std::unordered_map<std::string, const ClassInfo*> classes;
+  // A scene read ahead of its load (prepare): the worker fills `ahead` with
+  // its own loader state, so nothing here is shared until it is done.
+  struct Ahead;
+  std::shared_ptr<Ahead> ahead;
+  std::unique_ptr<Workers> workers;  // made by the first prepare
 
   explicit Impl(std::string dir) : assetsDir(std::move(dir)) {
     std::filesystem::path p = std::filesystem::path(assetsDir).lexically_normal();

@@ -1,6 +1,7 @@
 #include "platform/scenefile/SceneFile.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/scenefile/Expander.h"
 #include "platform/scenefile/LoaderState.h"
@@ -17,6 +18,7 @@ const std::string& SceneFiles::assetsDir() const {
 }
 
 void SceneFiles::setLimits(const SceneLimits& limits) {
+  finishPreparing();
   impl_->limits = limits;
   impl_->trees.clear();
 }
@@ -26,8 +28,41 @@ const SceneLimits& SceneFiles::limits() const {
 }
 
 void SceneFiles::clearCache() {
+  finishPreparing();
   impl_->cache.clear();
   impl_->trees.clear();
+}
+
+struct SceneFiles::Impl::Ahead {
+  std::string name;
+  Impl files;
+  std::optional<SceneTree> tree;
+  Ahead(std::string n, const Impl& from) : name(std::move(n)), files(from.assetsDir) {
+    files.limits = from.limits;
+  }
+};
+
+void SceneFiles::prepare(const std::string& name) {
+  finishPreparing();
+  if (impl_->trees.count(name)) return;  // loaded before: kept, and checked at its load
+  if (!impl_->workers) impl_->workers = std::make_unique<Workers>(1);
+  auto ahead = std::make_shared<Impl::Ahead>(name, *impl_);
+  impl_->ahead = ahead;
+  impl_->workers->run([ahead] {
+    if (Result<SceneTree> tree = Expander(ahead->files).scene(ahead->name))
+      ahead->tree = std::move(*tree);
+  });
+}
+
+void SceneFiles::finishPreparing() {
+  if (!impl_->ahead) return;
+  impl_->workers->waitIdle();
+  std::shared_ptr<Impl::Ahead> ahead = std::move(impl_->ahead);
+  if (!ahead->tree) return;
+  // The tree's values live in the files the worker read: those become the
+  // cached ones, so the tree stays current while they do not change.
+  for (const DocPtr& doc : ahead->tree->docs) impl_->cache.put(doc);
+  impl_->trees[ahead->name] = std::make_shared<const SceneTree>(std::move(*ahead->tree));
 }
 
 std::string SceneFiles::shownPath(std::string_view folder, std::string_view name) const {
@@ -58,6 +93,7 @@ Result<std::shared_ptr<const SceneTree>> expandScene(SceneFiles::Impl& files,
 
 Result<std::unique_ptr<Engine::ScenePlan>> SceneFiles::planScene(Engine& engine,
                                                                  const std::string& name) {
+  finishPreparing();
   Result<std::shared_ptr<const SceneTree>> tree = expandScene(*impl_, name);
   if (!tree) return tree.error();
   GameObject& staging = makeStaging(engine);

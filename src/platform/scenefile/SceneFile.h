@@ -64,6 +64,15 @@ class SceneFiles {
   // changes; this forgets them all (benchmarks of a cold load use it).
   void clearCache();
 
+  // Reads, parses and expands a scene's files ahead of its load, on a worker
+  // thread where the build has threads (else on the next frame), so that its
+  // load only builds. The load waits for a preparation still under way; one
+  // that failed is dropped, and the load reads the files again and reports
+  // what is wrong. No engine object is touched off the main thread.
+  void prepare(const std::string& name);
+  // Blocks until the preparation asked for is done, and keeps its result.
+  void finishPreparing();
+
   // A file as messages show it: "assets/scenes/GamePlay.json".
   std::string shownPath(std::string_view folder, std::string_view name) const;
 
