@@ -507,6 +507,54 @@ TEST_F(SceneFileTest, ReloadingSeesAChangedOrRemovedTemplate) {
   EXPECT_EQ(at<Recorder>("T")->count, 22);  // the running scene goes on
 }
 
+// A scene read ahead of its load builds what its files hold at the load:
+// the load waits for a preparation under way, sees a file changed since,
+// and reports a broken file as a load without preparation does.
+TEST_F(SceneFileTest, AScenePreparedAheadLoadsWhatItsFilesHoldAtTheLoad) {
+  const std::string scene = R"({"scene": "S", "objects": [{"template": "t", "name": "A"},
+    {"template": "t", "name": "B", "overrides": {"": {"Recorder": {"count": 5}}}}]})";
+  const std::string t1 = R"({"name": "T", "components": [{"type": "Recorder", "count": 1}]})";
+  const std::string t22 = R"({"name": "T", "components": [{"type": "Recorder", "count": 22}]})";
+  const std::string broken = R"({"name": "T", "components": [{"type": "Recorder", "count": "x"}]})";
+  struct Prepared {
+    const char* what;
+    bool waitFirst;             // the preparation finished before the load
+    const std::string* change;  // templates/t.json once prepared, or nullptr
+    std::int32_t countA;
+    bool fails;
+  };
+  for (const Prepared& c : {Prepared{"under way at the load", false, nullptr, 1, false},
+                            Prepared{"done", true, nullptr, 1, false},
+                            Prepared{"a template changed since", true, &t22, 22, false},
+                            Prepared{"a template broken since", true, &broken, 0, true}}) {
+    SCOPED_TRACE(c.what);
+    write("templates/t.json", t1);
+    write("scenes/S.json", scene);
+    platform_->sceneFiles().clearCache();
+    platform_->sceneFiles().prepare("S");
+    if (c.waitFirst) platform_->sceneFiles().finishPreparing();
+    if (c.change) write("templates/t.json", *c.change);
+    const std::string error = load("S");
+    if (c.fails) {
+      platform_->sceneFiles().clearCache();
+      EXPECT_EQ(error, load("S"));
+      EXPECT_NE(error, "");
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(at<Recorder>("A")->count, c.countA);
+    EXPECT_EQ(at<Recorder>("B")->count, 5);
+  }
+  // A scene whose file is broken when prepared gets its error at its load.
+  write("scenes/Bad.json",
+        R"({"scene": "Bad", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  platform_->sceneFiles().prepare("Bad");
+  const std::string error = load("Bad");
+  platform_->sceneFiles().clearCache();
+  EXPECT_EQ(error, load("Bad"));
+  EXPECT_NE(error, "");
+}
+
 TEST_F(SceneFileTest, InstantiatesTemplatesUnderAParentAndAtAPose) {
   writeMain();
   ASSERT_EQ(load("Main"), "");
