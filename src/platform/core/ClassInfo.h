@@ -91,6 +91,11 @@ struct FieldInfo {
   std::function<Json(const Component&)> write;
   // Address of the member in a component (to name an empty reference).
   std::function<const void*(const Component&)> address;
+  // Copies the member from a component of the same class; set only for a
+  // plain member whose value reads the same wherever it is read (no object
+  // paths, no file checks: kReadsAlike), so a loader that meets the same
+  // designer value again may copy it from where it was read.
+  std::function<void(const Component& from, Component& to)> copy;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String };
@@ -129,6 +134,9 @@ struct ClassInfo {
   std::uint8_t hooks = 0;
   // The engine keeps a list of this class's live components (Engine::tracked).
   bool tracked = false;
+  // Some field goes through a setter (ClassBuilder::property), which may
+  // change other members: a loader then reads every field itself.
+  bool hasProperties = false;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;

@@ -192,6 +192,25 @@ struct Codec<E> {
   }
 };
 
+// Whether a value of type T reads the same wherever it is read: no object
+// paths to resolve, no files to look for, nothing but the value itself. A
+// record says so with `static constexpr bool kReadsAlike = true;` (each of
+// its fields is then held to it).
+template <class T>
+inline constexpr bool kReadsAlike =
+    std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
+    std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4> ||
+    std::is_same_v<T, SpriteName>;
+template <class T>
+inline constexpr bool kReadsAlike<std::vector<T>> = kReadsAlike<T>;
+template <class T>
+inline constexpr bool kReadsAlike<std::optional<T>> = kReadsAlike<T>;
+template <class S>
+requires requires {
+  S::kReadsAlike;
+}
+inline constexpr bool kReadsAlike<S> = S::kReadsAlike;
+
 // Plain records (a helicopter's speed and handling bars): a struct with
 // `static void describe(ud::RecordBuilder<S>&)`.
 template <class S>
@@ -209,6 +228,8 @@ class RecordBuilder {
   };
   template <class V>
   void field(std::string name, V S::*member) {
+    if constexpr (requires { S::kReadsAlike; })
+      static_assert(!S::kReadsAlike || kReadsAlike<V>, "a record read alike has such fields only");
     members.push_back({std::move(name),
                        [member](S& s, const Json& j, FieldContext& ctx) {
                          return Codec<V>::read(s.*member, j, ctx);
@@ -265,7 +286,13 @@ requires std::derived_from<T, B> ClassBuilder<T>
        },
        [member](const Component& c) -> const void* {
          return &(static_cast<const B&>(static_cast<const T&>(c)).*member);
-       }});
+       },
+       {}});
+  if constexpr (kReadsAlike<V>)
+    info_.fields.back().copy = [member](const Component& from, Component& to) {
+      static_cast<B&>(static_cast<T&>(to)).*member =
+          static_cast<const B&>(static_cast<const T&>(from)).*member;
+    };
   return *this;
 }
 
@@ -284,7 +311,9 @@ ClassBuilder<T>& ClassBuilder<T>::property(std::string name, V (T::*get)() const
        [get](const Component& c) {
          return Json(Codec<std::remove_cvref_t<V>>::write((static_cast<const T&>(c).*get)()));
        },
-       [](const Component&) -> const void* { return nullptr; }});
+       [](const Component&) -> const void* { return nullptr; },
+       {}});
+  info_.hasProperties = true;
   return *this;
 }
 

@@ -30,6 +30,7 @@ struct PropPart {
   SpriteName texture;
   bool emissive = false;
   bool castShadow = true;
+  static constexpr bool kReadsAlike = true;
   static void describe(RecordBuilder<PropPart>& r);
 };
 

@@ -114,6 +114,13 @@ Status runCheck(const DataCheck& check, const Component& made) {
   }
 }
 
+struct PairHash {
+  template <class A, class B>
+  std::size_t operator()(const std::pair<A, B>& p) const {
+    return std::hash<A>()(p.first) * 31 + std::hash<B>()(p.second);
+  }
+};
+
 }  // namespace
 
 Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, BuildMode mode,
@@ -143,13 +150,25 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
   }
 
   TreeContext ctx(engine, tree, objects, mode, files);
+  // Where each designer value that reads alike was first read: the
+  // instances of a template share their values, and copying one (a prop
+  // group's parts) costs a fraction of reading it again.
+  std::unordered_map<std::pair<const Json*, const FieldInfo*>, const Component*, PairHash> readAt;
   std::size_t next = 0;
   for (int n : order) {
     const auto& comps = tree.nodes[n].components();
     for (std::size_t k = 0; k < comps.size(); ++k) {
       Component& component = *made[next++];
+      const bool copies = !comps[k].info->hasProperties;
       for (const FieldValue& f : comps[k].fields) {
         const FieldInfo& field = comps[k].info->fields[f.field];
+        if (copies && field.copy) {
+          auto [at, first] = readAt.try_emplace({f.value, &field}, &component);
+          if (!first) {
+            field.copy(*at->second, component);
+            continue;
+          }
+        }
         ctx.scope = f.scopeUp < 0 ? -1 : n - f.scopeUp;
         Status read = readField(field, component, *f.value, ctx);
         if (!read && !ctx.leftForTheScenes(read.error()))

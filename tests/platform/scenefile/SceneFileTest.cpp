@@ -227,6 +227,32 @@ TEST_F(SceneFileTest, BuildsObjectsFieldsReferencesAndTemplateInstances) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// Template instances share their designer values: each instance gets its
+// own copy of a plain value, and its own resolution of a path.
+TEST_F(SceneFileTest, InstancesOfATemplateEachHaveTheirValuesAndTheirOwnPaths) {
+  write("templates/t.json", R"({"name": "T", "components": [
+      {"type": "Recorder", "label": "x", "offset": [1, 2, 3], "list": ["./Child"],
+       "target": "./Child"},
+      {"type": "Clamped", "limit": 3, "amount": 5}],
+    "children": [{"name": "Child"}]})");
+  write("scenes/S.json", R"({"scene": "S", "objects": [{"template": "t", "name": "A"},
+    {"template": "t", "name": "B"}, {"template": "t", "name": "C"}]})");
+  ASSERT_EQ(load("S"), "");
+  for (const char* name : {"A", "B", "C"}) {
+    SCOPED_TRACE(name);
+    const Recorder& r = *at<Recorder>(name);
+    EXPECT_EQ(r.label, "x");
+    EXPECT_EQ(r.offset, ud::Vec3(1.0f, 2.0f, 3.0f));
+    const ud::GameObject* child = engine().find(std::string(name) + "/Child");
+    EXPECT_EQ(r.target.get(), child);
+    ASSERT_EQ(r.list.size(), 1u);
+    EXPECT_EQ(r.list[0].get(), child);
+    EXPECT_EQ(at<Clamped>(name)->amount(), 3);
+  }
+  at<Recorder>("A")->label = "changed";
+  EXPECT_EQ(at<Recorder>("B")->label, "x");
+}
+
 TEST_F(SceneFileTest, FieldsAreSetInTheClassesOrder) {
   write("scenes/S.json", R"({"scene": "S", "objects": [
     {"name": "A", "components": [{"type": "Clamped", "amount": 5, "limit": 10}]}]})");
