@@ -27,8 +27,9 @@ std::string quote(const std::string& s) {
   return "'" + s + "'";
 }
 
-// What the main thread's heap grows by while the first "GamePlay" loads,
-// measured on the largest level with the scene read ahead (docs/engine.md).
+// The main thread's heap peaks at 8.1 MB while the first "GamePlay" loads
+// after the menus, on any level (docs/engine.md): grown by this much on top
+// of what the splash holds, the load finds all of it already touched.
 constexpr std::size_t kFirstLoadHeap = 8u << 20;
 
 // glibc gives freed memory back to the system (the heap's top past 128 KiB,
