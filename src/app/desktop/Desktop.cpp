@@ -164,9 +164,7 @@ class FrontEnd {
     // A software rasterizer (llvmpipe under Xvfb) pays for every sample on
     // the CPU: resolving 4x MSAA there costs more than the whole rest of a
     // frame. Tile GPUs (phones) and desktop GPUs get it nearly free.
-    const std::string& gpu = window_.description();
-    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
-      if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
+    if (window_.software()) maxSamples_ = 0;
     device::start(window_.sdl());
     markStart("renderers");
   }
@@ -693,6 +691,7 @@ int desktopMain(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    Window::preferEgl();
     // SDL's events first: they open D-Bus through the dynamic loader, which
     // the driver's load would hold up. Then the GL driver loads while SDL
     // reaches the display (docs/engine.md, "The window's start").
