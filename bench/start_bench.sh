@@ -8,9 +8,11 @@
 #
 # Starts one X server, then the game RUNS times on a fresh data directory
 # (--bench-frames 5, the splash unless ARGS say otherwise) with
-# UPDRAFT_START_TIMES set, and prints the median, fastest and slowest first
-# drawn frame and the median time of each start-up step (docs/engine.md,
-# "The window's start"). The first run only warms the disk caches.
+# UPDRAFT_START_TIMES set and the launch time in UPDRAFT_LAUNCH_NS, and
+# prints the median, fastest and slowest first drawn frame and the median
+# time of each start-up step (docs/engine.md, "The window's start"). The
+# first run only warms the disk caches. The X server runs through WRAP too:
+# it draws the frame the game sends, so it is part of what is timed.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,7 +26,8 @@ WORK="$(mktemp -d)"
 display=""
 for n in $(seq 170 199); do
   [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
-  Xvfb ":$n" -screen 0 "${SIZE}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  # shellcheck disable=SC2086
+  ${WRAP:-} Xvfb ":$n" -screen 0 "${SIZE}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   xpid=$!
   for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X$n" ]] && break; sleep 0.1; done
   if [[ -e "/tmp/.X11-unix/X$n" ]]; then display=":$n"; break; fi
@@ -35,8 +38,13 @@ trap 'kill "$xpid" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 for i in $(seq 0 "${RUNS:-15}"); do
   rm -rf "$WORK/data" && mkdir "$WORK/data"
+  # The clock is read here, just before the fork and exec (bash's own clock,
+  # microseconds), so the figure counts the exec, the dynamic loader and the
+  # static set-up exactly; the game's fallback, the kernel's start time, is
+  # in 10 ms ticks.
   # shellcheck disable=SC2086
-  DISPLAY="$display" SDL_AUDIODRIVER=dummy UPDRAFT_START_TIMES=1 ${WRAP:-} "$GAME" --size "$SIZE" \
+  DISPLAY="$display" SDL_AUDIODRIVER=dummy UPDRAFT_START_TIMES=1 \
+    UPDRAFT_LAUNCH_NS="${EPOCHREALTIME//[!0-9]/}000" ${WRAP:-} "$GAME" --size "$SIZE" \
     --data-dir "$WORK/data" --bench-frames 5 ${ARGS:-} >"$WORK/run$i.txt" 2>&1 || {
     echo "start_bench: run $i failed:" >&2; tail -5 "$WORK/run$i.txt" >&2; exit 1; }
 done

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 
 #include "PngRead.h"
 #include "app/desktop/Batch2D.h"
+#include "app/desktop/Device.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/Meshes.h"
 #include "app/desktop/MixerAudio.h"
@@ -416,3 +418,36 @@ TEST(MixerAudio, PlaysSilentWithoutItsLibrary) {
 
 }  // namespace
 }  // namespace ud::desktop
+
+// The launcher's clock reading is taken when it is a plausible one of this
+// boot; anything else falls back to the kernel's start time, which is at
+// most a clock tick (10 ms) before the process began.
+TEST(Device, SecondsSinceStartTakesTheLaunchersClockOnlyWhenSound) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  const double kernel = ud::desktop::device::secondsSinceStart();
+  ASSERT_GE(kernel, 0.0);
+  struct Case {
+    std::string given;
+    double expect;  // < 0: the kernel's figure
+  } cases[] = {
+      {std::to_string(nowNs - 250000000LL), 0.25},
+      {std::to_string(nowNs + 5000000000LL), -1.0},    // ahead of the clock
+      {std::to_string(nowNs - 900000000000LL), -1.0},  // 15 minutes ago: another launch
+      {"", -1.0},
+      {"soon", -1.0},
+      {"12x", -1.0},
+      {"-4", -1.0},
+      {"99999999999999999999999", -1.0},
+  };
+  for (const Case& c : cases) {
+    setenv("UPDRAFT_LAUNCH_NS", c.given.c_str(), 1);
+    const double got = ud::desktop::device::secondsSinceStart();
+    if (c.expect >= 0.0)
+      EXPECT_NEAR(got, c.expect, 0.2) << c.given;
+    else
+      EXPECT_NEAR(got, kernel, 0.5) << c.given;
+  }
+  unsetenv("UPDRAFT_LAUNCH_NS");
+}

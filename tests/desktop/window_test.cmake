@@ -5,6 +5,8 @@
 # sides of the screen, where the throttle and the climb/dive controls sit.
 # The window is 640 x 360: under Mesa's software renderer a frame's time
 # grows with its pixels, and this shape lays out as 1280 x 720 does.
+# Last, the first frame of the splash once more where EGL finds no driver:
+# the window falls back to GLX and shows the same picture.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -42,4 +44,25 @@ endif()
 execute_process(COMMAND ${CHECK} ${WORK}/shot.png ${check_args} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the screenshot ${WORK}/shot.png does not show the scene (see above)")
+endif()
+
+# The first frame through EGL (the window's first choice on X11), then with
+# EGL's driver list pointed at nothing.
+foreach(api egl glx)
+  set(env "")
+  if(api STREQUAL "glx")
+    set(env __EGL_VENDOR_LIBRARY_FILENAMES=${WORK}/no-such-egl-vendor.json)
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${env} ${UPDRAFT} --size 640x360 --data-dir ${WORK}/${api}
+      --screenshot ${WORK}/${api}.png
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the splash through ${api} exited ${rc}:\n${out}${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/egl.png ${WORK}/glx.png
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the splash's first frame differs between EGL and GLX: ${WORK}/egl.png, ${WORK}/glx.png")
 endif()

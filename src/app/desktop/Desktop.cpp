@@ -150,24 +150,28 @@ struct HeadStart {
 // --- the front end ----------------------------------------------------------
 class FrontEnd {
  public:
-  FrontEnd(const WindowOptions& w, const DriverOptions& d, HeadStart& head)
-      : opt_(w),
-        dataDir_(d.dataDir),
-        window_(Window::Options{w.width, w.height, "Updraft"}),
-        audio_(d.assetsDir + "/sounds"),
-        scene_(d.assetsDir),
-        atlas_(d.assetsDir, head.takeFont()),
-        batch2d_("widgets"),
-        ui_(atlas_, batch2d_),
-        ads_(atlas_, batch2d_) {
+  // The game's side first: the driver builds the engine and the first scene
+  // with these hooks before open() makes the window.
+  FrontEnd(const WindowOptions& w, const DriverOptions& d)
+      : opt_(w), dataDir_(d.dataDir), assetsDir_(d.assetsDir), audio_(d.assetsDir + "/sounds") {}
+
+  // The window, its GL context and the renderers, once the first scene is
+  // built: the scene's work overlaps the GL driver's load, which the context
+  // waits for. Throws std::runtime_error when there is no window or context.
+  void open(HeadStart& head) {
+    screen_.emplace(opt_, assetsDir_, head);
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     // A software rasterizer (llvmpipe under Xvfb) pays for every sample on
     // the CPU: resolving 4x MSAA there costs more than the whole rest of a
     // frame. Tile GPUs (phones) and desktop GPUs get it nearly free.
-    const std::string& gpu = window_.description();
-    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
-      if (gpu.find(soft) != std::string::npos) maxSamples_ = 0;
-    device::start(window_.sdl());
+    if (screen_->window.software()) maxSamples_ = 0;
+    device::start(screen_->window.sdl());
+    if (widgets_) {
+      int w = 0, h = 0;
+      screen_->window.drawableSize(w, h);
+      widgets_->setScreenSize(Vec2(static_cast<float>(w), static_cast<float>(h)));
+    }
+    runStart_ = lastFrame_ = Clock::now();
     markStart("renderers");
   }
 
@@ -185,7 +189,7 @@ class FrontEnd {
 
   // Printed after the run.
   void report(std::ostream& out) const {
-    if (!engine_) return;  // the run never started (the driver said why)
+    if (!engine_ || !screen_) return;  // the run never started (the driver said why)
     if (opt_.benchFrames > 0) printBench(out);
     if (!opt_.screenshot.empty() && !shotTaken_)
       out << "updraft: no screenshot: the run ended before " << opt_.at << " s\n";
@@ -202,16 +206,14 @@ class FrontEnd {
   void present() {
     if (!engine_) return;
     render(*engine_);
-    window_.swap();
+    screen_->window.swap();
   }
 
  private:
+  // Before the window exists: open() gives the widgets the screen's size.
   void started(Engine& engine, WidgetSystem& widgets) {
     engine_ = &engine;
     widgets_ = &widgets;
-    int w = 0, h = 0;
-    window_.drawableSize(w, h);
-    widgets.setScreenSize(Vec2(static_cast<float>(w), static_cast<float>(h)));
     if (opt_.quality >= 0) engine.setQualityLevel(opt_.quality);
       // A keyboard: hints name their keys, and a player's first start shows
       // the key legend (F1 brings it back). The mark that it was shown lives
@@ -233,7 +235,6 @@ class FrontEnd {
       engine.setUrlOpener([](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0) logError("cannot open " + url + ": " + SDL_GetError());
       });
-    runStart_ = lastFrame_ = Clock::now();
   }
 
   void scriptEnded() {
@@ -276,7 +277,7 @@ class FrontEnd {
       screenshotIntoDataDir();
     }
 
-    window_.swap();
+    screen_->window.swap();
     if (firstDrawnMs_ < 0.0) {
       firstDrawnMs_ = device::secondsSinceStart() * 1000.0;
       markStart("first swap");
@@ -347,7 +348,7 @@ class FrontEnd {
       return;
     }
     int rate = engine.app().targetFrameRate;
-    if (rate <= 0 && !window_.vsync()) rate = 60;
+    if (rate <= 0 && !screen_->window.vsync()) rate = 60;
     if (rate <= 0) return;
     const double wait = 1.0 / rate - secondsBetween(lastFrame_, now);
     if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -355,7 +356,7 @@ class FrontEnd {
 
   bool pollEvents(Engine& engine) {
     int w = 0, h = 0;
-    window_.drawableSize(w, h);
+    screen_->window.drawableSize(w, h);
     const Vec2 screen(static_cast<float>(w), static_cast<float>(h));
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -370,7 +371,7 @@ class FrontEnd {
       }
       if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         if (e.key.keysym.sym == SDLK_F11) {
-          window_.toggleFullscreen();
+          screen_->window.toggleFullscreen();
           continue;
         }
         if (e.key.keysym.sym == SDLK_F12) {
@@ -378,7 +379,7 @@ class FrontEnd {
           continue;
         }
       }
-      if (ads_.handle(e, screen)) continue;  // a full-screen ad, or a tap on a banner
+      if (screen_->ads.handle(e, screen)) continue;  // a full-screen ad, or a tap on a banner
       input_.handle(e, engine, *widgets_, screen);
     }
     if (background_) return waitInBackground(engine);
@@ -400,7 +401,7 @@ class FrontEnd {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) background_ = false;
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         render(engine);
-        window_.swap();
+        screen_->window.swap();
       }
     }
     audio_.setBackground(false);
@@ -425,15 +426,15 @@ class FrontEnd {
 
   void render(Engine& engine) {
     const auto t0 = Clock::now();
-    device::followScreen(window_.sdl());
+    device::followScreen(screen_->window.sdl());
     int w = 0, h = 0;
-    window_.drawableSize(w, h);
+    screen_->window.drawableSize(w, h);
     if (w <= 0 || h <= 0) return;
     const Vec2 screen(static_cast<float>(w), static_cast<float>(h));
     if (widgets_->screenSize() != screen) widgets_->setScreenSize(screen);
     if (engine.activeScene() != sceneName_) {
       sceneName_ = engine.activeScene();
-      scene_.sceneChanged();
+      screen_->scene.sceneChanged();
     }
     const int quality = engine.app().qualityLevel;
     const int samples = std::min(qualitySettings(quality).samples, maxSamples_);
@@ -444,16 +445,16 @@ class FrontEnd {
     }
     const bool useMsaa = samples > 0 && msaa_.fbo;
     glBindFramebuffer(GL_FRAMEBUFFER, useMsaa ? msaa_.fbo.id() : 0);
-    if (preparing_) scene_.prepare();
-    scene_.draw(engine, w, h, quality, stats);
+    if (preparing_) screen_->scene.prepare();
+    screen_->scene.draw(engine, w, h, quality, stats);
     if (useMsaa) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo.id());
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    stats.drawCalls += ui_.draw(engine, *widgets_, input_.focus());
-    stats.drawCalls += ads_.draw(w, h);
+    stats.drawCalls += screen_->ui.draw(engine, *widgets_, input_.focus());
+    stats.drawCalls += screen_->ads.draw(w, h);
     const double submitMs = secondsBetween(t0, Clock::now()) * 1000.0;
     benchSubmit_.push_back(submitMs);
     benchDraws_.push_back(stats.drawCalls);
@@ -465,7 +466,7 @@ class FrontEnd {
     return fail("the browser build takes no screenshots", "screenshot " + path);
 #else
     int w = 0, h = 0;
-    window_.drawableSize(w, h);
+    screen_->window.drawableSize(w, h);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -511,10 +512,11 @@ class FrontEnd {
          i < benchDraws_.size(); ++i)
       draws.push_back(benchDraws_[i]);
     int w = 0, h = 0;
-    window_.drawableSize(w, h);
+    screen_->window.drawableSize(w, h);
     char line[256];
     out << "bench: " << n << " frames at " << w << "x" << h << ", quality "
-        << (engine_ ? engine_->app().qualityLevel : -1) << ", " << window_.description() << "\n";
+        << (engine_ ? engine_->app().qualityLevel : -1) << ", " << screen_->window.description()
+        << "\n";
     const double p50 = percentile(frames, 0.5);
     std::snprintf(
         line, sizeof line,
@@ -542,15 +544,28 @@ class FrontEnd {
     out << line;
   }
 
+  // What needs the window and its context.
+  struct Screen {
+    Window window;
+    SceneRenderer scene;
+    Atlas atlas;  // one texture and one 2D pass for the widgets and the ads
+    Batch2D batch2d;
+    UiRenderer ui;
+    AdOverlay ads;  // the ads SDK's banners and full-screen ads, over everything
+
+    Screen(const WindowOptions& w, const std::string& assetsDir, HeadStart& head)
+        : window(Window::Options{w.width, w.height, "Updraft"}),
+          scene(assetsDir),
+          atlas(assetsDir, head.takeFont()),
+          batch2d("widgets"),
+          ui(atlas, batch2d),
+          ads(atlas, batch2d) {}
+  };
+
   WindowOptions opt_;
-  std::string dataDir_;
-  Window window_;
+  std::string dataDir_, assetsDir_;
   MixerAudio audio_;
-  SceneRenderer scene_;
-  Atlas atlas_;  // one texture and one 2D pass for the widgets and the ads
-  Batch2D batch2d_;
-  UiRenderer ui_;
-  AdOverlay ads_;  // the ads SDK's banners and full-screen ads, over everything
+  std::optional<Screen> screen_;
   Input input_;
   MsaaTarget msaa_;
   GLint maxSamples_ = 0;
@@ -587,8 +602,8 @@ struct WindowRun {
   FrameHooks hooks;
   Driver driver;
 
-  WindowRun(const WindowOptions& w, const DriverOptions& d, HeadStart& head)
-      : front(w, d, head), hooks(front.hooks()), driver(withHooks(d, hooks)) {}
+  WindowRun(const WindowOptions& w, const DriverOptions& d)
+      : front(w, d), hooks(front.hooks()), driver(withHooks(d, hooks)) {}
 
   static DriverOptions withHooks(DriverOptions o, FrameHooks& hooks) {
     o.hooks = &hooks;
@@ -693,6 +708,7 @@ int desktopMain(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    Window::preferEgl();
     // SDL's events first: they open D-Bus through the dynamic loader, which
     // the driver's load would hold up. Then the GL driver loads while SDL
     // reaches the display (docs/engine.md, "The window's start").
@@ -718,16 +734,21 @@ int desktopMain(int argc, char** argv) {
     // Shared by the loop's two calls; finish() takes the window down before
     // SDL goes.
     auto run = std::make_shared<std::unique_ptr<WindowRun>>();
+    // The first scene before the window (docs/engine.md, "The window's
+    // start"); a run that cannot start opens none.
+    bool begun = false;
     try {
-      *run = std::make_unique<WindowRun>(wopt, o, head);
+      *run = std::make_unique<WindowRun>(wopt, o);
+      begun = (*run)->driver.begin(script);
+      markStart("first scene");
+      if (begun) (*run)->front.open(head);
     } catch (const std::exception& e) {
       std::cerr << "updraft: " << e.what() << "\n";
+      run->reset();
       SDL_Quit();
       return kExitUsage;
     }
     FrameLoop loop;
-    const bool begun = (*run)->driver.begin(script);
-    markStart("first scene");
     loop.step = [run, begun] { return begun && (*run)->step(); };
     loop.finish = [run] {
       int code = kExitUsage;

@@ -31,7 +31,10 @@ std::optional<Vec3> tilt();
 void stored();
 
 // Seconds since the process started (the browser: since the page began to
-// load), for the time to the first drawn frame; negative when unknown.
+// load), for the time to the first drawn frame; negative when unknown. A
+// launcher may give its own clock reading from just before the start in
+// UPDRAFT_LAUNCH_NS (nanoseconds of CLOCK_REALTIME), which is exact where
+// the kernel's record is in 10 ms ticks.
 double secondsSinceStart();
 
 // The graphics device's own name where the GL renderer string hides it (the

@@ -39,30 +39,63 @@ Window::Window(const Options& options) {
   const char* want = std::getenv("UPDRAFT_GL");
   // The browser has one canvas and only WebGL2 (OpenGL ES 3.0) on it.
   const bool esFirst = kInBrowser || (want && std::strcmp(want, "es") == 0);
-  for (bool es : {esFirst, !esFirst}) {
-    contextAttributes(es);
-    // In the browser the canvas is sized by the page (app/web/Device), at a
-    // capped pixel ratio, rather than by SDL.
-    const Uint32 sizing = kInBrowser ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options.width, options.height, SDL_WINDOW_OPENGL | sizing);
-    if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
-    context_ = SDL_GL_CreateContext(window_);
+  // On X11 the context comes through EGL (preferEgl() asked SDL for it), and
+  // through GLX where the display has no EGL.
+  const char* video = SDL_GetCurrentVideoDriver();
+  const bool x11 = !kInBrowser && video && std::strcmp(video, "x11") == 0;
+  std::string failed;
+  for (bool egl : {true, false}) {
+    if (!egl) {
+      if (!x11 || !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) break;
+      SDL_GL_UnloadLibrary();
+      SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+      if (SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) break;  // the player's
+    }
+    for (bool es : {esFirst, !esFirst}) {
+      contextAttributes(es);
+      // In the browser the canvas is sized by the page (app/web/Device), at a
+      // capped pixel ratio, rather than by SDL.
+      const Uint32 sizing = kInBrowser ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+      window_ =
+          SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           options.width, options.height, SDL_WINDOW_OPENGL | sizing);
+      if (!window_) {
+        failed = std::string("no window: ") + SDL_GetError();
+        break;  // the same display refuses a window whatever the context
+      }
+      context_ = SDL_GL_CreateContext(window_);
+      if (context_) break;
+      failed = std::string("no OpenGL context: ") + SDL_GetError();
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
     if (context_) break;
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
   }
-  if (!context_) throw std::runtime_error(std::string("no OpenGL context: ") + SDL_GetError());
+  if (!context_) throw std::runtime_error(failed);
   SDL_GL_MakeCurrent(window_, context_);
-  // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer
-  // neither. The browser draws once per animation frame anyway (and its SDL
-  // would complain that no main loop exists yet).
-  vsync_ = kInBrowser || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   const std::string gpu = device::gpuName();
   description_ =
       std::string(glString(GL_VERSION)) + ", " + (gpu.empty() ? glString(GL_RENDERER) : gpu);
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
+    if (description_.find(soft) != std::string::npos) software_ = true;
+  // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer
+  // neither. A software rasterizer's EGL takes an interval but need not wait
+  // on it, so there the swap is told not to and the game paces itself. The
+  // browser draws once per animation frame anyway (and its SDL would
+  // complain that no main loop exists yet).
+  if (software_ && !kInBrowser) SDL_GL_SetSwapInterval(0);
+  vsync_ = kInBrowser ||
+           (!software_ && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0));
   markStart("window + GL context");
+}
+
+void Window::preferEgl() {
+  // SDL's GLX path makes and drops a context of its own to read the
+  // extensions before it makes the window's, which costs Mesa a second
+  // driver start (~30 ms of the first frame on llvmpipe), and Mesa's
+  // software EGL shows a frame sooner. SDL reads the hint as its video
+  // starts; a player's own SDL_VIDEO_X11_FORCE_EGL wins.
+  if (!kInBrowser) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
 }
 
 Window::~Window() {

@@ -1,6 +1,7 @@
 // The game's window: SDL2 with an OpenGL 3.3 core context (OpenGL ES 3.0
 // when core is not offered, or when UPDRAFT_GL=es asks for it), landscape,
-// resizable, vsync where the driver allows it.
+// resizable, vsync where the driver allows it. On X11 the context comes
+// through EGL, else GLX.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +17,8 @@ class Window {
     int height = 720;
     std::string title = "Updraft";
   };
+  // Before SDL's video starts: on X11, the context through EGL.
+  static void preferEgl();
   // Throws std::runtime_error when no window or context can be made.
   explicit Window(const Options& options);
   ~Window();
@@ -29,6 +32,9 @@ class Window {
   void toggleFullscreen();
   void swap() { SDL_GL_SwapWindow(window_); }
   bool vsync() const { return vsync_; }
+  // Drawn by the CPU (llvmpipe under Xvfb, SwiftShader): every pixel and
+  // sample costs.
+  bool software() const { return software_; }
   // "OpenGL 4.5 (Core Profile) Mesa ..., llvmpipe ..." for the log.
   const std::string& description() const { return description_; }
 
@@ -36,6 +42,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool vsync_ = false;
+  bool software_ = false;
   std::string description_;
 };
 
