@@ -38,6 +38,13 @@
 # Files built on a precompiled header turn just those three off there
 # (UD_PCH_FLAGS); the sanitizer runs still check every access at run time.
 #
+# The sanitizer presets build with clang and link with lld: clang
+# generates the instrumented -O1 code of the ASan+UBSan tree in much less
+# time than GCC 12. The same clean tree on two cores at the same time:
+# GCC 399 s wall (779 CPU seconds of compiles, 38 of links), clang + lld
+# 236 s (462 and 17); its tests took 121 and 119 s. The release tree stays
+# on GCC, so both compilers keep our warnings at -Werror.
+#
 # The sanitizer presets also build with -g1 (line tables only): their
 # reports still name the file and line of every frame, and each file
 # compiles about a fifth faster than with full debug information.
@@ -47,7 +54,7 @@ option(UD_PCH "Precompile the heavy third-party and standard headers" OFF)
 # A unity build compiles each .cpp inside a batch file, so GCC takes the
 # types in a file's anonymous namespace for a header's and warns when a
 # class of that file holds one; in a file of its own that is no fault.
-if(CMAKE_UNITY_BUILD)
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND UD_WARNINGS -Wno-subobject-linkage)
 endif()
 
