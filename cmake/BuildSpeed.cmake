@@ -43,7 +43,9 @@
 # time than GCC 12. The same clean tree on two cores at the same time:
 # GCC 399 s wall (779 CPU seconds of compiles, 38 of links), clang + lld
 # 236 s (462 and 17); its tests took 121 and 119 s. The release tree stays
-# on GCC, so both compilers keep our warnings at -Werror.
+# on GCC, so both compilers keep our warnings at -Werror. The TSan tree's
+# threaded tests, on the same two cores: 162 s with GCC, 102 s with clang
+# + lld; its tests 13 s.
 #
 # The sanitizer presets also build with -g1 (line tables only): their
 # reports still name the file and line of every frame, and each file
