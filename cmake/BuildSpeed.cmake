@@ -45,7 +45,8 @@
 # 236 s (462 and 17); its tests took 121 and 119 s. The release tree stays
 # on GCC, so both compilers keep our warnings at -Werror. The TSan tree's
 # threaded tests, on the same two cores: 162 s with GCC, 102 s with clang
-# + lld; its tests 13 s.
+# + lld; its tests 13 s. The release tree links with lld too: its links
+# took 7 CPU seconds against 20 with GNU ld.
 #
 # The sanitizer presets also build with -g1 (line tables only): their
 # reports still name the file and line of every frame, and each file
