@@ -48,6 +48,12 @@
 # + lld; its tests 13 s. The release tree links with lld too: its links
 # took 7 CPU seconds against 20 with GNU ld.
 #
+# With clang the ASan+UBSan tree keeps batches of 32 and no precompiled
+# headers: batches of 64 took 494 CPU seconds of compiles and 252 s wall,
+# of 16 535 and 272, of 32 462 and 236; precompiled headers 440 and 229 on
+# two faster cores, no gain (clang parses a batch in about 6 of its 50 s;
+# the rest is generating the instrumented code).
+#
 # The sanitizer presets also build with -g1 (line tables only): their
 # reports still name the file and line of every frame, and each file
 # compiles about a fifth faster than with full debug information.
