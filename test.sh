@@ -12,6 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh all
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+# One compile a core: Ninja's own default (two more than the cores) made a
+# clean release tree on two cores take 280 s instead of 212, the big unity
+# batches crowding each other out.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # Each tree's build and test time, so a slow CI run shows where it went.
 phase_start=$SECONDS
 took() { echo "-- $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }

@@ -38,6 +38,22 @@
 # Files built on a precompiled header turn just those three off there
 # (UD_PCH_FLAGS); the sanitizer runs still check every access at run time.
 #
+# The sanitizer presets build with clang and link with lld: clang
+# generates the instrumented -O1 code of the ASan+UBSan tree in much less
+# time than GCC 12. The same clean tree on two cores at the same time:
+# GCC 399 s wall (779 CPU seconds of compiles, 38 of links), clang + lld
+# 236 s (462 and 17); its tests took 121 and 119 s. The release tree stays
+# on GCC, so both compilers keep our warnings at -Werror. The TSan tree's
+# threaded tests, on the same two cores: 162 s with GCC, 102 s with clang
+# + lld; its tests 13 s. The release tree links with lld too: its links
+# took 7 CPU seconds against 20 with GNU ld.
+#
+# With clang the ASan+UBSan tree keeps batches of 32 and no precompiled
+# headers: batches of 64 took 494 CPU seconds of compiles and 252 s wall,
+# of 16 535 and 272, of 32 462 and 236; precompiled headers 440 and 229 on
+# two faster cores, no gain (clang parses a batch in about 6 of its 50 s;
+# the rest is generating the instrumented code).
+#
 # The sanitizer presets also build with -g1 (line tables only): their
 # reports still name the file and line of every frame, and each file
 # compiles about a fifth faster than with full debug information.
@@ -47,7 +63,7 @@ option(UD_PCH "Precompile the heavy third-party and standard headers" OFF)
 # A unity build compiles each .cpp inside a batch file, so GCC takes the
 # types in a file's anonymous namespace for a header's and warns when a
 # class of that file holds one; in a file of its own that is no fault.
-if(CMAKE_UNITY_BUILD)
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND UD_WARNINGS -Wno-subobject-linkage)
 endif()
 

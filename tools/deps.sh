@@ -5,15 +5,17 @@
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config clang-format nlohmann-json3-dev libglm-dev
-  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file)
+  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev file lld)
+# The sanitizer trees build with clang (cmake/BuildSpeed.cmake).
+sanitizer_pkgs=(clang libclang-rt-14-dev)
 desktop_pkgs=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libepoxy-dev
   libfontconfig-dev zlib1g-dev fonts-dejavu-core xvfb xauth xdotool)
 
 case "${1:-all}" in
   build) want=("${build_pkgs[@]}") ;;
-  fuzz) want=(clang) ;;
+  fuzz) want=(clang libclang-rt-14-dev) ;;
   desktop) want=("${desktop_pkgs[@]}") ;;
-  *) want=("${build_pkgs[@]}" "${desktop_pkgs[@]}") ;;
+  *) want=("${build_pkgs[@]}" "${sanitizer_pkgs[@]}" "${desktop_pkgs[@]}") ;;
 esac
 
 missing=()
