@@ -43,10 +43,13 @@ cmake --build --preset asan-ubsan
 took "asan-ubsan build"
 # Every scenario already plays here; recording each one and replaying the
 # recording is checked in the release tree (the recorder's own tests run
-# here too).
+# here too). The level generator's checks compare its output with the files
+# in the tree, the same in every build; the flights they make are the
+# campaign replays' routes, which play here. They run in the release tree
+# only (under ASan they were half of this step).
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan-ubsan --output-on-failure -j "$jobs" -L 'unit|scenario' \
-  -E '^Every/RecordScenario\.'
+  -E '^Every/RecordScenario\.|^levelgen/(regenerate|flight-agrees)$'
 took "asan-ubsan tests"
 
 echo "== fuzz targets (ASan+UBSan): each over its seed corpus and 300 mutations"
