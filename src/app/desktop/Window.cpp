@@ -79,11 +79,10 @@ Window::Window(const Options& options) {
   for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
     if (description_.find(soft) != std::string::npos) software_ = true;
   // Adaptive vsync first, then plain; some drivers (GLX under Xvfb) offer
-  // neither. A software rasterizer's EGL takes an interval but need not wait
-  // on it, so there the swap is told not to and the game paces itself. The
-  // browser draws once per animation frame anyway (and its SDL would
-  // complain that no main loop exists yet).
-  if (software_ && !kInBrowser) SDL_GL_SetSwapInterval(0);
+  // neither. A software rasterizer's EGL takes the interval but never
+  // waits, so the game paces itself there. The browser draws once per
+  // animation frame anyway (and its SDL would complain that no main loop
+  // exists yet).
   vsync_ = kInBrowser ||
            (!software_ && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0));
   markStart("window + GL context");
