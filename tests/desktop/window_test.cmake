@@ -5,8 +5,8 @@
 # sides of the screen, where the throttle and the climb/dive controls sit.
 # The window is 640 x 360: under Mesa's software renderer a frame's time
 # grows with its pixels, and this shape lays out as 1280 x 720 does.
-# Last, the first frame of the splash once more where EGL finds no driver:
-# the window falls back to GLX and shows the same picture.
+# Last, the first frame of the splash through GLX (the window's choice on
+# X11) and through EGL (when a player asks SDL for it): the same picture.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -46,12 +46,11 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the screenshot ${WORK}/shot.png does not show the scene (see above)")
 endif()
 
-# The first frame through EGL (the window's first choice on X11), then with
-# EGL's driver list pointed at nothing.
-foreach(api egl glx)
+# The first frame through GLX, then through EGL.
+foreach(api glx egl)
   set(env "")
-  if(api STREQUAL "glx")
-    set(env __EGL_VENDOR_LIBRARY_FILENAMES=${WORK}/no-such-egl-vendor.json)
+  if(api STREQUAL "egl")
+    set(env SDL_VIDEO_X11_FORCE_EGL=1)
   endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${env} ${UPDRAFT} --size 640x360 --data-dir ${WORK}/${api}

@@ -708,7 +708,6 @@ int desktopMain(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    Window::preferEgl();
     // SDL's events first: they open D-Bus through the dynamic loader, which
     // the driver's load would hold up. Then the GL driver loads while SDL
     // reaches the display (docs/engine.md, "The window's start").

@@ -14,14 +14,18 @@ namespace {
 #ifndef __EMSCRIPTEN__
 // The names and flags SDL, the GL loader (libglvnd) and Mesa's own loader
 // open them with, so their later opens only count a reference: libGL for
-// the GL calls, EGL and Mesa's EGL for the context (the window's first
-// choice). Every Mesa DRI driver is the same file under another name, so
-// the software one stands for them all; a GPU's vendor driver (NVIDIA) is
-// simply not sped up.
+// the GL calls and the library that makes the context (Mesa's GLX, or its
+// EGL when the player asks SDL for EGL). Every Mesa DRI driver is the same file under another name,
+// so the software one stands for them all; a GPU's vendor driver (NVIDIA) is simply not sped up.
 void preload() {
   dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
-  dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-  dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+  const char* egl = std::getenv("SDL_VIDEO_X11_FORCE_EGL");
+  if (egl && *egl && std::string(egl) != "0") {
+    dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+  } else {
+    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+  }
   const char* own = std::getenv("LIBGL_DRIVERS_PATH");
   const std::string dirs = own && *own ? own : UD_DRI_DIR;
   for (std::size_t at = 0; at <= dirs.size();) {

@@ -39,37 +39,29 @@ Window::Window(const Options& options) {
   const char* want = std::getenv("UPDRAFT_GL");
   // The browser has one canvas and only WebGL2 (OpenGL ES 3.0) on it.
   const bool esFirst = kInBrowser || (want && std::strcmp(want, "es") == 0);
-  // On X11 the context comes through EGL (preferEgl() asked SDL for it), and
-  // through GLX where the display has no EGL.
-  const char* video = SDL_GetCurrentVideoDriver();
-  const bool x11 = !kInBrowser && video && std::strcmp(video, "x11") == 0;
+  // On X11 the context comes through GLX, or through EGL when the player
+  // asks SDL for it (SDL_VIDEO_X11_FORCE_EGL). Through llvmpipe's EGL the
+  // first frame comes ~15 ms sooner (SDL's GLX path starts the driver
+  // twice), but every later frame at 1920 x 1080 takes ~12 ms longer to
+  // show, a third of the frame rate.
   std::string failed;
-  for (bool egl : {true, false}) {
-    if (!egl) {
-      if (!x11 || !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) break;
-      SDL_GL_UnloadLibrary();
-      SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-      if (SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE)) break;  // the player's
+  for (bool es : {esFirst, !esFirst}) {
+    contextAttributes(es);
+    // In the browser the canvas is sized by the page (app/web/Device), at a
+    // capped pixel ratio, rather than by SDL.
+    const Uint32 sizing = kInBrowser ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, SDL_WINDOW_OPENGL | sizing);
+    if (!window_) {
+      failed = std::string("no window: ") + SDL_GetError();
+      break;  // the same display refuses a window whatever the context
     }
-    for (bool es : {esFirst, !esFirst}) {
-      contextAttributes(es);
-      // In the browser the canvas is sized by the page (app/web/Device), at a
-      // capped pixel ratio, rather than by SDL.
-      const Uint32 sizing = kInBrowser ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-      window_ =
-          SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                           options.width, options.height, SDL_WINDOW_OPENGL | sizing);
-      if (!window_) {
-        failed = std::string("no window: ") + SDL_GetError();
-        break;  // the same display refuses a window whatever the context
-      }
-      context_ = SDL_GL_CreateContext(window_);
-      if (context_) break;
-      failed = std::string("no OpenGL context: ") + SDL_GetError();
-      SDL_DestroyWindow(window_);
-      window_ = nullptr;
-    }
+    context_ = SDL_GL_CreateContext(window_);
     if (context_) break;
+    failed = std::string("no OpenGL context: ") + SDL_GetError();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
   }
   if (!context_) throw std::runtime_error(failed);
   SDL_GL_MakeCurrent(window_, context_);
@@ -86,15 +78,6 @@ Window::Window(const Options& options) {
   vsync_ = kInBrowser ||
            (!software_ && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0));
   markStart("window + GL context");
-}
-
-void Window::preferEgl() {
-  // SDL's GLX path makes and drops a context of its own to read the
-  // extensions before it makes the window's, which costs Mesa a second
-  // driver start (~30 ms of the first frame on llvmpipe), and Mesa's
-  // software EGL shows a frame sooner. SDL reads the hint as its video
-  // starts; a player's own SDL_VIDEO_X11_FORCE_EGL wins.
-  if (!kInBrowser) SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
 }
 
 Window::~Window() {

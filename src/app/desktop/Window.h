@@ -1,7 +1,7 @@
 // The game's window: SDL2 with an OpenGL 3.3 core context (OpenGL ES 3.0
 // when core is not offered, or when UPDRAFT_GL=es asks for it), landscape,
 // resizable, vsync where the driver allows it. On X11 the context comes
-// through EGL, else GLX.
+// through GLX, or through EGL when SDL_VIDEO_X11_FORCE_EGL asks for it.
 #pragma once
 
 #include <SDL.h>
@@ -17,8 +17,6 @@ class Window {
     int height = 720;
     std::string title = "Updraft";
   };
-  // Before SDL's video starts: on X11, the context through EGL.
-  static void preferEgl();
   // Throws std::runtime_error when no window or context can be made.
   explicit Window(const Options& options);
   ~Window();
