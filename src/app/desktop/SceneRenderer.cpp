@@ -111,8 +111,7 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec4 uFog;  // fog start, 1 / fog length, haze start, 1 / haze length
-uniform vec4 uFocus;  // where the follow camera rides: position, cut-away radius
-uniform vec3 uSubject;  // what it films: the helicopter
+uniform vec4 uSubject;  // what the follow camera films: the helicopter's position, cut-away radius
 uniform float uNight;  // 0 by day, 1 at night: share of windows lit
 uniform float uTime;
 uniform sampler2D uTexture;
@@ -122,16 +121,16 @@ out vec4 fragColor;
 void main() {
 #ifdef F_CUT
   if ((vItemFlags & 2) == 0) {
-    // Whatever stands between the camera and what it follows is cut away,
+    // Whatever stands between the camera and the helicopter is cut away,
     // in a dithered tube, so the view never shows the inside of a wall.
-    vec3 seg = uFocus.xyz - uEye;
+    vec3 seg = uSubject.xyz - uEye;
     float len = length(seg);
     vec3 dir = seg / max(len, 1e-3);
     vec3 rel = vWorld - uEye;
     float t = dot(rel, dir);
     if (t < len - 2.0) {
       float r = length(rel - dir * t);
-      float k = smoothstep(uFocus.w - 1.2, uFocus.w, r);
+      float k = smoothstep(uSubject.w - 1.2, uSubject.w, r);
       vec2 cell = mod(floor(gl_FragCoord.xy), 2.0);
       float dither = 0.25 + 0.5 * abs(cell.x - cell.y);
       if (k < dither) discard;
@@ -615,7 +614,6 @@ SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
   p.fogColor = gl::uniform(m, "uFogColor");
   p.fog = gl::uniform(m, "uFog");
   p.shadowMatrix = gl::uniform(m, "uShadowMatrix");
-  p.focus = gl::uniform(m, "uFocus");
   p.subject = gl::uniform(m, "uSubject");
   p.night = gl::uniform(m, "uNight");
   p.time = gl::uniform(m, "uTime");
@@ -640,8 +638,7 @@ void SceneRenderer::useMeshProgram(int features) {
   glUniform3fv(p.fogColor, 1, glm::value_ptr(u.fogColor));
   glUniform4fv(p.fog, 1, glm::value_ptr(u.fog));
   glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-  glUniform4fv(p.focus, 1, glm::value_ptr(u.focus));
-  glUniform3fv(p.subject, 1, glm::value_ptr(u.subject));
+  glUniform4fv(p.subject, 1, glm::value_ptr(u.subject));
   glUniform1f(p.night, u.night);
   glUniform1f(p.time, time_);
 }
@@ -771,10 +768,9 @@ void SceneRenderer::gather(Engine& engine) {
     if (follow->enabled() && follow->gameObject().activeInHierarchy())
       if (GameObject* target = follow->Target.get()) {
         // The target is where the camera rides, behind and above the
-        // helicopter: the cut-away clears the line to it, sparing all of
-        // the helicopter; the shadows go by the helicopter itself.
+        // helicopter; the cut-away and the shadows go by the helicopter
+        // itself, and the cut-away spares all of it.
         focus_ = &filmedWhole(*target);
-        focusPosition_ = target->position();
         subjectPosition_ = focus_->position();
       }
 
@@ -1160,8 +1156,9 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
       if (pixels < 0.6f) continue;
       it.drawKey = pixels < 16.0f ? (it.key | kFarBit) : it.key;
       if (following && (static_cast<int>(it.data.material[2]) & kItemKeep) == 0 &&
-          shapeNearSegment(placement(it.data.row0, it.data.row1, it.data.row2), eye, focusPosition_,
-                           kCutAwayRadius))
+          cutAwayReaches(static_cast<MeshKind>(meshOf(it.key)),
+                         placement(it.data.row0, it.data.row1, it.data.row2), eye, subjectPosition_,
+                         kCutAwayRadius))
         it.drawKey |= kCutBit;
       it.depth = (it.key & kTransparentBit) ? -d : d;
       visible_.push_back(&it);
@@ -1189,8 +1186,7 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   u.ambient = look.ambient;
   u.fogColor = look.fogColor;
   u.fog = fog;
-  u.focus = Vec4(focusPosition_, kCutAwayRadius);
-  u.subject = subjectPosition_;
+  u.subject = Vec4(subjectPosition_, kCutAwayRadius);
   u.night = look.night;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());

@@ -25,9 +25,10 @@
 // Every level has the clouds, the sun's disc, moving highlights on water,
 // windows lit at night and walls darker at their foot.
 //
-// What the follow camera films (its target) is the focus: the renderer
-// cuts away, dithered, whatever stands between the camera and it, and a
-// spinning rotor gets a see-through disc of motion blur.
+// What the follow camera films (the helicopter whose body carries its
+// target) is the focus: the renderer cuts away, dithered, whatever stands
+// between the camera and it, and a spinning rotor gets a see-through disc
+// of motion blur.
 // (MSAA only on a GPU: a software rasterizer pays more for it than for the
 // rest of the frame, so there the levels differ in the rest.)
 // Beyond the draw distance things fade into the horizon's haze instead of
@@ -150,15 +151,15 @@ class SceneRenderer {
   struct MeshProgram {
     gl::Program program;
     GLint viewProj = -1, eye = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1,
-          fog = -1, shadowMatrix = -1, focus = -1, subject = -1, night = -1, time = -1;
+          fog = -1, shadowMatrix = -1, subject = -1, night = -1, time = -1;
     int stamp = -1;  // the camera pass its uniforms were last set for
   };
   struct FrameUniforms {
     int stamp = 0;
     Mat4 viewProj{1.0f};
     Vec3 eye{0.0f}, sunDir{0.0f}, sunColor{0.0f}, ambient{0.0f}, fogColor{0.0f};
-    Vec4 fog{0.0f}, focus{0.0f};
-    Vec3 subject{0.0f};
+    Vec4 fog{0.0f};
+    Vec4 subject{0.0f};  // the helicopter's position, the cut-away's radius
     float night = 0.0f;
   };
   MeshProgram& meshProgram(int features);
@@ -183,7 +184,6 @@ class SceneRenderer {
   Light* light_ = nullptr;
   Environment* environment_ = nullptr;
   const GameObject* focus_ = nullptr;  // what the follow camera films: the helicopter, whole
-  Vec3 focusPosition_{0.0f};           // where the follow camera rides (its target)
   Vec3 subjectPosition_{0.0f};         // the helicopter's
   float time_ = 0.0f;
 
