@@ -1081,6 +1081,8 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
 
   const GameObject* subject = shadowSubject_;
   Mat4 nearViewProj(1.0f);
+  Vec2 fineCentre(0.0f);
+  float fineHalf = 0.0f;
   if (subject) {
     const Vec3 at = Vec3(view * Vec4(subject->position(), 1.0f));
     float half = kNearShadowReach;
@@ -1092,7 +1094,15 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
     half = kNearShadowReach +
            std::ceil((half - kNearShadowReach) / kNearShadowGrowth) * kNearShadowGrowth;
     nearViewProj = square(at.x - half, at.y - half, half, kFineSize);
+    fineCentre = Vec2(at);
+    fineHalf = half * 0.99f;  // clear of the fine map's last texels
   }
+  // Whatever moves wholly inside the fine square shades only what the fine
+  // map covers: it need not move in the wide one (a free flight's plane).
+  auto withinFine = [&](const Item& it) {
+    const Vec2 d = glm::abs(Vec2(view * Vec4(it.center, 1.0f)) - fineCentre);
+    return std::max(d.x, d.y) + it.radius <= fineHalf;
+  };
   const Planes nearPlanes(nearViewProj);
 
   // The focus casts into the fine square only, which holds all of it.
@@ -1116,6 +1126,7 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
       last->second = h;
     }
     const bool moving = inFocus || movers_.count(it.source) != 0;
+    if (moving && subject && withinFine(it)) continue;
     if (moving)
       it.drawKey |= kMovingBit;
     else
