@@ -96,10 +96,14 @@ void TargetMarker::onLateFrame() {
   label.gameObject().setActive(true);
   ud::Image& pointer = *arrow;
   if (inView) {
+    // Over the target, but kept inside the margins the side arrow keeps, so
+    // a target near the screen's side is not marked under a slider.
+    const ud::Vec2 room = glm::max(size * 0.5f - ud::Vec2(sideMargin, edgeMargin), ud::Vec2(1.0f));
+    const ud::Vec2 at = glm::clamp(p.point, -room, room);
     marker->setActive(true);
-    marker->setLocalPosition(ud::Vec3(p.point, 0.0f));
+    marker->setLocalPosition(ud::Vec3(at, 0.0f));
     pointer.gameObject().setActive(false);
-    label.gameObject().setLocalPosition(ud::Vec3(p.point + ud::Vec2(0.0f, -70.0f), 0.0f));
+    label.gameObject().setLocalPosition(ud::Vec3(at + ud::Vec2(0.0f, -70.0f), 0.0f));
     return;
   }
   marker->setActive(false);

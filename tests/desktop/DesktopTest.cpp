@@ -171,6 +171,28 @@ TEST_P(Shapes, FitTheUnitCubeAndWindAroundTheirNormals) {
   }
 }
 
+TEST_P(Shapes, TheTopIsTheHighestPointHoweverPlaced) {
+  const Mat4 placements[] = {
+      glm::translate(Mat4(1.0f), Vec3(3, 10, -2)) * glm::scale(Mat4(1.0f), Vec3(12, 0.3f, 12)),
+      glm::translate(Mat4(1.0f), Vec3(0, 0.3f, 0)) *
+          glm::rotate(Mat4(1.0f), kPi / 2, Vec3(1, 0, 0)) *
+          glm::scale(Mat4(1.0f), Vec3(14.4f, 14.4f, 2)),
+      glm::rotate(Mat4(1.0f), 0.7f, Vec3(1, 0.3f, -0.2f)) * glm::scale(Mat4(1.0f), Vec3(4, 9, 2)),
+  };
+  for (const Mat4& m : placements) {
+    float highest = -1e9f;
+    for (const auto& v : buildMesh(GetParam(), 0).vertices)
+      highest = std::max(highest, (m * Vec4(v.position, 1.0f)).y);
+    const float top = shapeTop(GetParam(), m);
+    // Never below the shape; turned only about a main axis, as tight as
+    // its facets allow.
+    EXPECT_GE(top, highest - 1e-4f);
+    if (m != placements[2]) {
+      EXPECT_NEAR(top, highest, 0.02f);
+    }
+  }
+}
+
 TEST_P(Shapes, TheFarLevelIsNoFinerThanTheNear) {
   EXPECT_LE(buildMesh(GetParam(), 1).indices.size(), buildMesh(GetParam(), 0).indices.size());
 }
@@ -216,6 +238,42 @@ TEST(Shapes, NearASegment) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(shapeNearSegment(*c.shape, c.a, c.b, 3.2f), c.near) << c.what;
+}
+
+// The cut-away spares what lies wholly below both the camera and the
+// helicopter: it cannot stand between them.
+TEST(Shapes, TheCutAwayReachesWhatCouldHideTheHelicopter) {
+  const Mat4 tower =
+      glm::translate(Mat4(1.0f), Vec3(0, 30, 0)) * glm::scale(Mat4(1.0f), Vec3(20, 60, 10));
+  const Mat4 deck =
+      glm::translate(Mat4(1.0f), Vec3(0, 0.15f, 0)) * glm::scale(Mat4(1.0f), Vec3(12, 0.3f, 12));
+  const Mat4 ring = glm::translate(Mat4(1.0f), Vec3(0, 0.3f, 0)) *
+                    glm::rotate(Mat4(1.0f), kPi / 2, Vec3(1, 0, 0)) *
+                    glm::scale(Mat4(1.0f), Vec3(14.4f, 14.4f, 2));
+  const Mat4 ground = glm::scale(Mat4(1.0f), Vec3(8000, 1, 8000));
+  const Mat4 bridge =
+      glm::translate(Mat4(1.0f), Vec3(0, 12, -6)) * glm::scale(Mat4(1.0f), Vec3(30, 1, 8));
+  const Vec3 onPad{0, 0.65f, 0}, lowCamera{0, 1.5f, -12};
+  struct Case {
+    const char* what;
+    MeshKind kind;
+    const Mat4* shape;
+    Vec3 eye, subject;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"pad deck", MeshKind::Cylinder, &deck, lowCamera, onPad, false},
+      {"pad ring", MeshKind::Torus, &ring, lowCamera, onPad, false},
+      {"ground", MeshKind::Plane, &ground, lowCamera, onPad, false},
+      {"ground, camera below", MeshKind::Plane, &ground, {0, 0.2f, -12}, {0, 20, 0}, false},
+      {"tower, through it", MeshKind::Box, &tower, {-40, 20, 0}, {40, 20, 0}, true},
+      {"tower, into its roof", MeshKind::Box, &tower, {-40, 70, 0}, {40, 50, 0}, true},
+      {"tower, just over it", MeshKind::Box, &tower, {-40, 61.5f, 0}, {40, 61.5f, 0}, false},
+      {"tower, beside it", MeshKind::Box, &tower, {-40, 20, 16}, {40, 20, 16}, false},
+      {"bridge over the helicopter", MeshKind::Box, &bridge, {0, 16, -12}, {0, 8, 0}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cutAwayReaches(c.kind, *c.shape, c.eye, c.subject, 3.2f), c.cut) << c.what;
 }
 
 TEST(Sprites, EveryIconHasInkAndAir) {

@@ -51,7 +51,6 @@ Atlas::Atlas(std::string assetsDir, std::vector<std::uint8_t> fontFile)
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
   reset();
-  wasReset_ = false;
 }
 
 Atlas::~Atlas() {
@@ -63,7 +62,6 @@ void Atlas::reset() {
   sprites_.clear();
   shelfX_ = shelfY_ = shelfH_ = 0;
   ++generation_;
-  wasReset_ = true;
   // A white block; its centre texel serves every plain rectangle.
   place(4, 4, white_);
   std::vector<std::uint8_t> white(4 * 4 * 4, 255);
@@ -130,7 +128,6 @@ bool Atlas::grow() {
   }
   // A build that took rects before this redoes itself with the new ones.
   ++generation_;
-  wasReset_ = true;
   return true;
 }
 
@@ -151,7 +148,7 @@ void Atlas::put(const AtlasRect& r, int w, int h, const std::uint8_t* rgba, int 
   dirtyRight_ = std::max(dirtyRight_, x0 + gw);
 }
 
-bool Atlas::flush() {
+void Atlas::flush() {
   if (dirtyTop_ < dirtyBottom_) {
     glBindTexture(GL_TEXTURE_2D, texture_.id());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, kSize);
@@ -164,7 +161,6 @@ bool Atlas::flush() {
     dirtyTop_ = dirtyLeft_ = kSize;
     dirtyBottom_ = dirtyRight_ = 0;
   }
-  return std::exchange(wasReset_, false);
 }
 
 int Atlas::clampSize(int pixelSize) {

@@ -57,9 +57,9 @@ class Atlas {
   int kerning(int pixelSize, char32_t previous, char32_t next);
   static int clampSize(int pixelSize);
 
-  // Uploads what was added since the last call; returns true if the atlas
-  // was emptied or grew since then (rects handed out before are stale).
-  bool flush();
+  // Uploads what was added since the last call. Whether rects handed out
+  // before are stale (the atlas was emptied or grew) is told by generation().
+  void flush();
   std::uint64_t generation() const { return generation_; }
 
  private:
@@ -79,7 +79,6 @@ class Atlas {
   int dirtyTop_ = kSize, dirtyBottom_ = 0, dirtyLeft_ = kSize, dirtyRight_ = 0;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   std::uint64_t generation_ = 0;
-  bool wasReset_ = false;
   AtlasRect white_;
 
   std::vector<std::uint8_t> fontFile_;

@@ -261,6 +261,23 @@ bool shapeNearSegment(const Mat4& placement, Vec3 a, Vec3 b, float radius) {
   return true;
 }
 
+float shapeTop(MeshKind kind, const Mat4& placement) {
+  Vec3 half(0.5f);
+  if (kind == MeshKind::Plane) half.y = 0.0f;
+  if (kind == MeshKind::Quad) half.z = 0.0f;
+  if (kind == MeshKind::Torus) half.z = 0.1f;  // the tube's radius
+  return placement[3].y + std::abs(placement[0].y) * half.x + std::abs(placement[1].y) * half.y +
+         std::abs(placement[2].y) * half.z;
+}
+
+bool cutAwayReaches(MeshKind kind, const Mat4& placement, Vec3 eye, Vec3 subject, float radius) {
+  // Something a hand's breadth above the skids hides nothing a player
+  // looks at, and a helicopter at rest sits a hair into what it stands on.
+  constexpr float kAboveSkids = 0.25f;
+  if (shapeTop(kind, placement) <= std::min(eye.y, subject.y) + kAboveSkids) return false;
+  return shapeNearSegment(placement, eye, subject, radius);
+}
+
 MeshLibrary::MeshLibrary() : vbo_(gl::makeBuffer()), ibo_(gl::makeBuffer()) {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;

@@ -65,6 +65,18 @@ bool doubleSided(MeshKind kind);
 // on each axis.
 bool shapeNearSegment(const Mat4& placement, Vec3 a, Vec3 b, float radius);
 
+// The height of the highest point of a shape placed by `placement`: the top
+// of its own bounds, which for the plane, the quad and the ring are flatter
+// than the unit cube.
+float shapeTop(MeshKind kind, const Mat4& placement);
+
+// Whether the follow camera's cut-away, from the camera at `eye` to the
+// helicopter at `subject` (its skids), cuts into a shape: the shape comes
+// within `radius` of the line and rises above the lower of its two ends. A
+// shape wholly below both cannot stand between them, so the ground and the
+// pad under the helicopter are never cut, however low the camera.
+bool cutAwayReaches(MeshKind kind, const Mat4& placement, Vec3 eye, Vec3 subject, float radius);
+
 // All shapes in one vertex and index buffer, so switching shape between
 // draws changes only the index range (indices are offset to the shape's
 // vertices: OpenGL ES 3.0 has no base-vertex draws).

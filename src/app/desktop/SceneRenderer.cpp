@@ -111,27 +111,28 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec4 uFog;  // fog start, 1 / fog length, haze start, 1 / haze length
-uniform vec4 uFocus;  // where the follow camera rides: position, cut-away radius
-uniform vec3 uSubject;  // what it films: the helicopter
+uniform vec4 uSubject;  // what the follow camera films: the helicopter's position, cut-away radius
+uniform vec4 uNearShadow;  // the fine square in the wide one's coordinates: centre, scale, bias
 uniform float uNight;  // 0 by day, 1 at night: share of windows lit
 uniform float uTime;
 uniform sampler2D uTexture;
 uniform sampler2DArray uMaterials;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uFineShadow;
 out vec4 fragColor;
 void main() {
 #ifdef F_CUT
   if ((vItemFlags & 2) == 0) {
-    // Whatever stands between the camera and what it follows is cut away,
+    // Whatever stands between the camera and the helicopter is cut away,
     // in a dithered tube, so the view never shows the inside of a wall.
-    vec3 seg = uFocus.xyz - uEye;
+    vec3 seg = uSubject.xyz - uEye;
     float len = length(seg);
     vec3 dir = seg / max(len, 1e-3);
     vec3 rel = vWorld - uEye;
     float t = dot(rel, dir);
     if (t < len - 2.0) {
       float r = length(rel - dir * t);
-      float k = smoothstep(uFocus.w - 1.2, uFocus.w, r);
+      float k = smoothstep(uSubject.w - 1.2, uSubject.w, r);
       vec2 cell = mod(floor(gl_FragCoord.xy), 2.0);
       float dither = 0.25 + 0.5 * abs(cell.x - cell.y);
       if (k < dither) discard;
@@ -175,10 +176,18 @@ void main() {
   float diffuse = max(dot(n, -uSunDir), 0.0);
   float light = 1.0;
 #ifdef F_SHADOWMAP
+  // A wide square of the sun's view, and a fine one around what the camera
+  // follows, so its own shadow has a clean edge; the fine one where it
+  // reaches (it shares the wide one's view and depth).
   vec3 s = vShadow;
   float edge = min(min(s.x, 1.0 - s.x), min(s.y, 1.0 - s.y));
-  if (edge > 0.002 && s.z < 0.998)
-    light = mix(1.0, texture(uShadowMap, vec3(s.xy, s.z - 0.0015)), smoothstep(0.0, 0.08, edge));
+  vec2 ns = (s.xy - uNearShadow.xy) * uNearShadow.z + 0.5;
+  if (s.z < 0.998) {
+    if (min(min(ns.x, 1.0 - ns.x), min(ns.y, 1.0 - ns.y)) > 0.002)
+      light = texture(uFineShadow, vec3(ns, s.z - uNearShadow.w));
+    else if (edge > 0.002)
+      light = mix(1.0, texture(uShadowMap, vec3(s.xy, s.z - 0.0015)), smoothstep(0.0, 0.08, edge));
+  }
 #endif
 #ifdef F_BLOB
   if (n.y > 0.5) {
@@ -378,11 +387,23 @@ constexpr int kItemFacade = 4;
 
 constexpr int kMaterialSize = 256;
 constexpr int kShadowSize = 1024;
+// The fine square's side in texels, in a map of its own (a software
+// rasterizer copies depth slowly, and clears only part of a map slowly).
+constexpr int kFineSize = 512;
 // The shadow map covers at least this far around the focus (half the side
 // of its square); the square steps after the focus once it is kShadowStep
 // from the square's centre.
 constexpr float kShadowReach = 110.0f;
 constexpr float kShadowStep = 25.0f;
+// The fine square around what the camera follows (half its side, at least:
+// it grows in steps to hold all of the focus, a load on its rope too). At
+// 10 the helicopter with its rotor or the plane with its wings fit, at 4 cm
+// a texel.
+constexpr float kNearShadowReach = 10.0f;
+constexpr float kNearShadowGrowth = 4.0f;
+// Its depth bias (1 is the map's 800 m of depth): far less than the wide
+// square's, whose texels are ten times larger.
+constexpr float kNearShadowBias = 0.0001f;
 constexpr float kCutAwayRadius = 3.2f;
 
 std::uint32_t meshOf(std::uint32_t key) {
@@ -615,14 +636,15 @@ SceneRenderer::MeshProgram& SceneRenderer::meshProgram(int features) {
   p.fogColor = gl::uniform(m, "uFogColor");
   p.fog = gl::uniform(m, "uFog");
   p.shadowMatrix = gl::uniform(m, "uShadowMatrix");
-  p.focus = gl::uniform(m, "uFocus");
   p.subject = gl::uniform(m, "uSubject");
+  p.nearShadow = gl::uniform(m, "uNearShadow");
   p.night = gl::uniform(m, "uNight");
   p.time = gl::uniform(m, "uTime");
   glUseProgram(m.id());
   glUniform1i(gl::uniform(m, "uTexture"), 0);
   glUniform1i(gl::uniform(m, "uMaterials"), 1);
   glUniform1i(gl::uniform(m, "uShadowMap"), 2);
+  glUniform1i(gl::uniform(m, "uFineShadow"), 3);
   return p;
 }
 
@@ -640,8 +662,8 @@ void SceneRenderer::useMeshProgram(int features) {
   glUniform3fv(p.fogColor, 1, glm::value_ptr(u.fogColor));
   glUniform4fv(p.fog, 1, glm::value_ptr(u.fog));
   glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-  glUniform4fv(p.focus, 1, glm::value_ptr(u.focus));
-  glUniform3fv(p.subject, 1, glm::value_ptr(u.subject));
+  glUniform4fv(p.subject, 1, glm::value_ptr(u.subject));
+  glUniform4fv(p.nearShadow, 1, glm::value_ptr(nearShadow_));
   glUniform1f(p.night, u.night);
   glUniform1f(p.time, time_);
 }
@@ -666,13 +688,13 @@ void SceneRenderer::uploadMaterials(bool wait) {
 
 namespace {
 
-// A depth texture of the shadow map's size, sampled with comparison, and
+// A depth texture of the shadow map's height, sampled with comparison, and
 // the framebuffer that draws into it; empty when the GPU refuses one.
-void makeShadowTarget(gl::Texture& depth, gl::Framebuffer& target) {
+void makeShadowTarget(gl::Texture& depth, gl::Framebuffer& target, int width, int height) {
   depth = gl::makeTexture();
   glBindTexture(GL_TEXTURE_2D, depth.id());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -704,11 +726,13 @@ std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t size) {
 
 void SceneRenderer::ensureShadowMap() {
   if (shadowFrame_ || shadowFailed_) return;
-  makeShadowTarget(stillDepth_, shadowStill_);
-  makeShadowTarget(shadowDepth_, shadowFrame_);
-  if (!shadowStill_ || !shadowFrame_) {
+  makeShadowTarget(stillDepth_, shadowStill_, kShadowSize, kShadowSize);
+  makeShadowTarget(fineDepth_, shadowFine_, kFineSize, kFineSize);
+  makeShadowTarget(shadowDepth_, shadowFrame_, kShadowSize, kShadowSize);
+  if (!shadowStill_ || !shadowFine_ || !shadowFrame_) {
     logError("renderer: no shadow map on this GPU (drawn without)");
     shadowStill_.reset();
+    shadowFine_.reset();
     shadowFrame_.reset();
     shadowFailed_ = true;
   }
@@ -760,6 +784,7 @@ void SceneRenderer::gather(Engine& engine) {
   light_ = nullptr;
   environment_ = nullptr;
   focus_ = nullptr;
+  shadowSubject_ = nullptr;
   const ClassInfo* meshInfo = &classInfoOf<MeshRenderer>();
   const ClassInfo* propInfo = &classInfoOf<PropGroup>();
   const ClassInfo* cameraInfo = &classInfoOf<Camera>();
@@ -767,14 +792,15 @@ void SceneRenderer::gather(Engine& engine) {
   const ClassInfo* lightInfo = &classInfoOf<Light>();
   const ClassInfo* environmentInfo = &classInfoOf<Environment>();
   const ClassInfo* rotorInfo = &classInfoOf<HeliRotorController>();
+  const ClassInfo* bodyInfo = &classInfoOf<Rigidbody>();
+  std::vector<const GameObject*> bodies;
   if (FollowTargetCamera* follow = FollowTargetCamera::Instance.get())
     if (follow->enabled() && follow->gameObject().activeInHierarchy())
       if (GameObject* target = follow->Target.get()) {
         // The target is where the camera rides, behind and above the
-        // helicopter: the cut-away clears the line to it, sparing all of
-        // the helicopter; the shadows go by the helicopter itself.
+        // helicopter; the cut-away and the shadows go by the helicopter
+        // itself, and the cut-away spares all of it.
         focus_ = &filmedWhole(*target);
-        focusPosition_ = target->position();
         subjectPosition_ = focus_->position();
       }
 
@@ -816,6 +842,8 @@ void SceneRenderer::gather(Engine& engine) {
       } else if (info == rotorInfo) {
         const auto* rotor = static_cast<HeliRotorController*>(c);
         addRotorDisc(o, rotor->RotarSpeed(), static_cast<int>(rotor->RotateAxis), inFocus);
+      } else if (info == bodyInfo) {
+        bodies.push_back(&o);
       }
     }
     for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), inFocus);
@@ -823,6 +851,20 @@ void SceneRenderer::gather(Engine& engine) {
   for (GameObject* root : engine.roots()) visit(visit, *root, false);
   std::stable_sort(cameras_.begin(), cameras_.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  // The fine shadow square goes around the focus; without one (a helicopter
+  // waiting on its pad, a plane that carries its own camera) around the
+  // body nearest the first camera, if one is near.
+  shadowSubject_ = focus_;
+  if (!shadowSubject_ && !cameras_.empty()) {
+    const Vec3 eye = cameras_.front()->gameObject().position();
+    float nearest = 60.0f;
+    for (const GameObject* b : bodies)
+      if (const float d = glm::distance(b->position(), eye); d < nearest) {
+        nearest = d;
+        shadowSubject_ = b;
+      }
+  }
 }
 
 void SceneRenderer::addMesh(const MeshLook& r, const Mat4& m, float s, bool inFocus,
@@ -999,8 +1041,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, int quality, Fra
 // camera), depth only, from the coarse shapes. The square follows the focus
 // in steps, its texels on a fixed grid, so shadow edges do not crawl; what
 // stands still is drawn only when the square steps or something in it
-// changes (into its own map), and each frame starts from a copy of that and
-// adds the focus, which moves.
+// changes (into its own map), and a frame with moving casters starts from a
+// copy of that and adds them. Beside it, every frame, a fine square around
+// what the camera follows, from the fine shapes: all of the focus, and
+// everything else that stands in its column of sunlight, so its own shadow
+// and those around it agree.
 void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
   ensureShadowMap();
   if (!shadowFrame_) return;
@@ -1018,25 +1063,60 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const float back = 500.0f;
   const Mat4 view = glm::lookAtLH(shadowCenter_ - dir * back, shadowCenter_, up);
-  Mat4 proj = glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, back + 300.0f);
-  {
+  // Moved so that the world's origin falls on a texel corner: a square that
+  // moves then keeps its texels on the same grid.
+  auto square = [&](float left, float bottom, float half, int size) {
+    Mat4 proj = glm::orthoLH_NO(left, left + 2.0f * half, bottom, bottom + 2.0f * half, 1.0f,
+                                back + 300.0f);
     const Vec4 o = proj * view * Vec4(0, 0, 0, 1);
-    const float half = 0.5f * static_cast<float>(kShadowSize);
-    const Vec2 texel(o.x * half, o.y * half);
-    const Vec2 snap = (glm::round(texel) - texel) / half;
+    const float texels = 0.5f * static_cast<float>(size);
+    const Vec2 texel(o.x * texels, o.y * texels);
+    const Vec2 snap = (glm::round(texel) - texel) / texels;
     proj[3][0] += snap.x;
     proj[3][1] += snap.y;
-  }
-  const Mat4 viewProj = proj * view;
+    return proj * view;
+  };
+  const Mat4 viewProj = square(-reach, -reach, reach, kShadowSize);
   const Planes planes(viewProj);
 
-  // Moving: the focus's own parts, and whatever was seen to move before
-  // (kept among the moving until the scene changes). Still: the rest; the
-  // hash of the square and of their placements tells when to draw them again.
+  const GameObject* subject = shadowSubject_;
+  Mat4 nearViewProj(1.0f);
+  Vec2 fineCentre(0.0f);
+  float fineHalf = 0.0f;
+  if (subject) {
+    const Vec3 at = Vec3(view * Vec4(subject->position(), 1.0f));
+    float half = kNearShadowReach;
+    for (const Item& it : items_)
+      if (it.castShadow && (static_cast<int>(it.data.material[2]) & kItemKeep) != 0) {
+        const Vec2 d = glm::abs(Vec2(view * Vec4(it.center, 1.0f)) - Vec2(at));
+        half = std::max(half, std::max(d.x, d.y) + it.radius);
+      }
+    half = kNearShadowReach +
+           std::ceil((half - kNearShadowReach) / kNearShadowGrowth) * kNearShadowGrowth;
+    nearViewProj = square(at.x - half, at.y - half, half, kFineSize);
+    fineCentre = Vec2(at);
+    fineHalf = half * 0.99f;  // clear of the fine map's last texels
+  }
+  // Whatever moves wholly inside the fine square shades only what the fine
+  // map covers: it need not move in the wide one (a free flight's plane).
+  auto withinFine = [&](const Item& it) {
+    const Vec2 d = glm::abs(Vec2(view * Vec4(it.center, 1.0f)) - fineCentre);
+    return std::max(d.x, d.y) + it.radius <= fineHalf;
+  };
+  const Planes nearPlanes(nearViewProj);
+
+  // The focus casts into the fine square only, which holds all of it.
+  // Moving: whatever was seen to move before (kept among the moving until
+  // the scene changes). Still: the rest; the hash of the square and of their
+  // placements tells when to draw them again.
   casters_.clear();
+  nearCasters_.clear();
   std::uint64_t hash = hashBytes(0xcbf29ce484222325ull, &viewProj, sizeof viewProj);
   for (Item& it : items_) {
-    if (!it.castShadow || !planes.sees(it.center, it.radius)) continue;
+    if (!it.castShadow) continue;
+    if (subject && nearPlanes.sees(it.center, it.radius)) nearCasters_.push_back(&it);
+    const bool inFocus = (static_cast<int>(it.data.material[2]) & kItemKeep) != 0;
+    if ((inFocus && subject) || !planes.sees(it.center, it.radius)) continue;
     it.drawKey = meshOf(it.key) | kFarBit;
     const std::uint64_t h = hashBytes(hashBytes(0xcbf29ce484222325ull, &it.data, sizeof(Instance)),
                                       &it.key, sizeof it.key);
@@ -1045,8 +1125,8 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
       movers_.insert(it.source);
       last->second = h;
     }
-    const bool moving =
-        (static_cast<int>(it.data.material[2]) & kItemKeep) != 0 || movers_.count(it.source) != 0;
+    const bool moving = inFocus || movers_.count(it.source) != 0;
+    if (moving && subject && withinFine(it)) continue;
     if (moving)
       it.drawKey |= kMovingBit;
     else
@@ -1055,10 +1135,13 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
   }
   std::sort(casters_.begin(), casters_.end(),
             [](const Item* a, const Item* b) { return a->drawKey < b->drawKey; });
+  std::sort(nearCasters_.begin(), nearCasters_.end(),
+            [](const Item* a, const Item* b) { return meshOf(a->key) < meshOf(b->key); });
   std::size_t still = 0;
   while (still < casters_.size() && (casters_[still]->drawKey & kMovingBit) == 0) ++still;
   upload_.clear();
   for (const Item* it : casters_) upload_.push_back(it->data);
+  for (const Item* it : nearCasters_) upload_.push_back(it->data);
 
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -1076,14 +1159,16 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)),
                upload_.data(), GL_STREAM_DRAW);
-  auto drawCasters = [&](std::size_t from, std::size_t to) {
+  // Runs of one shape, from upload_'s entry `first` on.
+  auto drawRuns = [&](const std::vector<Item*>& list, std::size_t from, std::size_t to,
+                      std::size_t first, int lod) {
     std::size_t i = from;
     while (i < to) {
-      const std::uint32_t key = casters_[i]->drawKey;
+      const std::uint32_t mesh = meshOf(list[i]->key);
       std::size_t j = i + 1;
-      while (j < to && casters_[j]->drawKey == key) ++j;
-      const auto& range = meshes_.range(static_cast<MeshKind>(meshOf(key)), 1);
-      drawInstances(range, i, j - i, sizeof(Instance));
+      while (j < to && meshOf(list[j]->key) == mesh) ++j;
+      drawInstances(meshes_.range(static_cast<MeshKind>(mesh), lod), first + i, j - i,
+                    sizeof(Instance));
       ++stats.drawCalls;
       i = j;
     }
@@ -1092,7 +1177,7 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
     stillHash_ = hash;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowStill_.id());
     glClear(GL_DEPTH_BUFFER_BIT);
-    drawCasters(0, still);
+    drawRuns(casters_, 0, still, 0, 1);
   }
   if (still < casters_.size()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowStill_.id());
@@ -1100,19 +1185,35 @@ void SceneRenderer::drawShadowMap(const Look& look, FrameStats& stats) {
     glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize,
                       GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFrame_.id());
-    drawCasters(still, casters_.size());
+    drawRuns(casters_, still, casters_.size(), 0, 1);
     ++stats.drawCalls;  // the copy
     shadowSampled_ = shadowDepth_.id();
   } else {
     shadowSampled_ = stillDepth_.id();
   }
+  // The fine square, every frame there is a subject.
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFine_.id());
+  glViewport(0, 0, kFineSize, kFineSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  if (subject) {
+    glUniformMatrix4fv(dViewProj_, 1, GL_FALSE, glm::value_ptr(nearViewProj));
+    drawRuns(nearCasters_, 0, nearCasters_.size(), casters_.size(), 0);
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-  // From world to the map's texture coordinates and depth.
+  // From world to the map's texture coordinates and depth; the fine square
+  // shares the view and the depth, so its coordinates follow from these.
   const Mat4 toTexture =
       glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
   shadowMatrix_ = toTexture * viewProj;
+  nearShadow_ = Vec4(-1e4f, -1e4f, 1.0f, kNearShadowBias);  // nowhere
+  if (subject) {
+    const Mat4 back2world = glm::inverse(nearViewProj);
+    const Vec4 middle = shadowMatrix_ * back2world * Vec4(0, 0, 0, 1);
+    const Vec4 corner = shadowMatrix_ * back2world * Vec4(1, 1, 0, 1);
+    nearShadow_ = Vec4(middle.x, middle.y, 0.5f / (corner.x - middle.x), kNearShadowBias);
+  }
   shadowReady_ = true;
 }
 
@@ -1160,8 +1261,9 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
       if (pixels < 0.6f) continue;
       it.drawKey = pixels < 16.0f ? (it.key | kFarBit) : it.key;
       if (following && (static_cast<int>(it.data.material[2]) & kItemKeep) == 0 &&
-          shapeNearSegment(placement(it.data.row0, it.data.row1, it.data.row2), eye, focusPosition_,
-                           kCutAwayRadius))
+          cutAwayReaches(static_cast<MeshKind>(meshOf(it.key)),
+                         placement(it.data.row0, it.data.row1, it.data.row2), eye, subjectPosition_,
+                         kCutAwayRadius))
         it.drawKey |= kCutBit;
       it.depth = (it.key & kTransparentBit) ? -d : d;
       visible_.push_back(&it);
@@ -1189,13 +1291,14 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   u.ambient = look.ambient;
   u.fogColor = look.fogColor;
   u.fog = fog;
-  u.focus = Vec4(focusPosition_, kCutAwayRadius);
-  u.subject = subjectPosition_;
+  u.subject = Vec4(subjectPosition_, kCutAwayRadius);
   u.night = look.night;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, materials_.id());
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowSampled_ : 0);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, shadowReady_ ? fineDepth_.id() : 0);
   glActiveTexture(GL_TEXTURE0);
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
@@ -1259,6 +1362,8 @@ void SceneRenderer::drawCamera(const Camera& cam, const Look& look, int width, i
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE1);

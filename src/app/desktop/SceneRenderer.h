@@ -25,9 +25,10 @@
 // Every level has the clouds, the sun's disc, moving highlights on water,
 // windows lit at night and walls darker at their foot.
 //
-// What the follow camera films (its target) is the focus: the renderer
-// cuts away, dithered, whatever stands between the camera and it, and a
-// spinning rotor gets a see-through disc of motion blur.
+// What the follow camera films (the helicopter whose body carries its
+// target) is the focus: the renderer cuts away, dithered, whatever stands
+// between the camera and it, and a spinning rotor gets a see-through disc
+// of motion blur.
 // (MSAA only on a GPU: a software rasterizer pays more for it than for the
 // rest of the frame, so there the levels differ in the rest.)
 // Beyond the draw distance things fade into the horizon's haze instead of
@@ -150,15 +151,15 @@ class SceneRenderer {
   struct MeshProgram {
     gl::Program program;
     GLint viewProj = -1, eye = -1, sunDir = -1, sunColor = -1, ambient = -1, fogColor = -1,
-          fog = -1, shadowMatrix = -1, focus = -1, subject = -1, night = -1, time = -1;
+          fog = -1, shadowMatrix = -1, subject = -1, nearShadow = -1, night = -1, time = -1;
     int stamp = -1;  // the camera pass its uniforms were last set for
   };
   struct FrameUniforms {
     int stamp = 0;
     Mat4 viewProj{1.0f};
     Vec3 eye{0.0f}, sunDir{0.0f}, sunColor{0.0f}, ambient{0.0f}, fogColor{0.0f};
-    Vec4 fog{0.0f}, focus{0.0f};
-    Vec3 subject{0.0f};
+    Vec4 fog{0.0f};
+    Vec4 subject{0.0f};  // the helicopter's position, the cut-away's radius
     float night = 0.0f;
   };
   MeshProgram& meshProgram(int features);
@@ -183,8 +184,9 @@ class SceneRenderer {
   Light* light_ = nullptr;
   Environment* environment_ = nullptr;
   const GameObject* focus_ = nullptr;  // what the follow camera films: the helicopter, whole
-  Vec3 focusPosition_{0.0f};           // where the follow camera rides (its target)
-  Vec3 subjectPosition_{0.0f};         // the helicopter's
+  // The fine shadow square's centre: the focus, else a body near the camera.
+  const GameObject* shadowSubject_ = nullptr;
+  Vec3 subjectPosition_{0.0f};  // the helicopter's
   float time_ = 0.0f;
 
   // The materials, every level of detail (largest first).
@@ -194,18 +196,21 @@ class SceneRenderer {
   // two): on a software rasterizer that halves the cost of its pixels.
   gl::Sampler cloudSampler_;
   // The sun's shadow map (quality 2): depth, sampled with comparison. What
-  // stands still is drawn into its own map, the frame's map copies it and
-  // adds the focus.
-  gl::Texture stillDepth_, shadowDepth_;
-  gl::Framebuffer shadowStill_, shadowFrame_;
-  GLuint shadowSampled_ = 0;
+  // stands still is drawn into its own map; the frame's map copies it and
+  // adds what moves. A fine map around what the camera follows is drawn
+  // every frame.
+  gl::Texture stillDepth_, fineDepth_, shadowDepth_;
+  gl::Framebuffer shadowStill_, shadowFine_, shadowFrame_;
+  GLuint shadowSampled_ = 0;  // the still map, or the frame's when something moves
   Vec3 shadowCenter_{0.0f};
   bool shadowCentered_ = false;
   std::uint64_t stillHash_ = 0;  // of the square and what stands in it, as last drawn
   // Each caster's last placement, and those seen to move (drawn every frame).
   std::unordered_map<const void*, std::uint64_t> casterHashes_;
   std::unordered_set<const void*> movers_;
+  std::vector<Item*> nearCasters_;
   Mat4 shadowMatrix_{1.0f};
+  Vec4 nearShadow_{0.0f};  // the fine square in the wide one's coordinates: centre, scale, bias
   bool shadowReady_ = false;
   bool shadowFailed_ = false;
 

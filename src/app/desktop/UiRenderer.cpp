@@ -44,6 +44,9 @@ Vec4 buttonTint(const Button& b) {
 
 constexpr Vec4 kGreyed{0.78f, 0.78f, 0.78f, 0.5f};
 
+// The dark rim of a light text drawn straight over the world.
+constexpr Vec4 kRim{0.04f, 0.05f, 0.07f, 0.8f};
+
 }  // namespace
 
 Vec2 UiRenderer::toPixels(Vec2 p) const {
@@ -79,6 +82,7 @@ int UiRenderer::draw(const Engine& engine, const WidgetSystem& widgets, const Ga
 
 void UiRenderer::build(const Engine& engine) {
   vertices_.clear();
+  backing_.clear();
   forEachLaidOut(engine, canvas_, [&](GameObject& o, const CanvasRect& rect) { widget(o, rect); });
 }
 
@@ -149,6 +153,7 @@ void UiRenderer::image(const Image& img, const CanvasRect& rect, Vec4 tint) {
   const Vec2 p0 = toPixels(Vec2(rect.min().x, rect.max().y));  // top-left
   const Vec2 p1 = toPixels(Vec2(rect.max().x, rect.min().y));  // bottom-right
   const Vec2 centre = (p0 + p1) * 0.5f, half = (p1 - p0) * 0.5f;
+  if (color.w >= 0.5f && fill >= 1.0f) backing_.push_back({p0, p1});
 
   AtlasRect pic = atlas_.white();
   float shape = 0.0f, radius = 0.0f;
@@ -329,8 +334,12 @@ void UiRenderer::text(const Text& t, const CanvasRect& rect, Vec4 tint) {
     start = nl + 1;
   }
 
-  const std::uint8_t cr = colorByte(color.x), cg = colorByte(color.y), cb = colorByte(color.z),
-                     ca = colorByte(color.w);
+  // Where each glyph goes.
+  struct Placed {
+    Vec2 p0, p1;
+    const Glyph* glyph;
+  };
+  std::vector<Placed> placed;
   const float total = static_cast<float>(font.lineSkip) * static_cast<float>(lines.size());
   float y = std::round((p0.y + p1.y) * 0.5f - total * 0.5f);
   for (const Line& line : lines) {
@@ -343,21 +352,48 @@ void UiRenderer::text(const Text& t, const CanvasRect& rect, Vec4 tint) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       if (i > line.begin) x += static_cast<float>(atlas_.kerning(px, s[i - 1], s[i]));
       const Glyph& g = atlas_.glyph(px, s[i]);
-      if (g.rect.width > 0) {
-        const float x1 = x + static_cast<float>(g.rect.width);
-        const float y1 = y + static_cast<float>(g.rect.height);
-        auto v = [&](float vx, float vy, float u, float vv) {
-          return Vertex{vx, vy, u, vv, cr, cg, cb, ca, 0, 0, 0, 0, 0, 0};
-        };
-        Vertex a = v(x, y, g.rect.uv0.x, g.rect.uv0.y), b = v(x1, y, g.rect.uv1.x, g.rect.uv0.y);
-        Vertex c = v(x1, y1, g.rect.uv1.x, g.rect.uv1.y), d = v(x, y1, g.rect.uv0.x, g.rect.uv1.y);
-        push(a, b, c);
-        push(a, c, d);
-      }
+      if (g.rect.width > 0)
+        placed.push_back(
+            {{x, y},
+             {x + static_cast<float>(g.rect.width), y + static_cast<float>(g.rect.height)},
+             &g});
       x += static_cast<float>(g.advance);
     }
     y += static_cast<float>(font.lineSkip);
   }
+
+  auto glyphs = [&](Vec2 offset, Vec4 c) {
+    const std::uint8_t cr = colorByte(c.x), cg = colorByte(c.y), cb = colorByte(c.z),
+                       ca = colorByte(c.w);
+    for (const Placed& q : placed) {
+      const AtlasRect& r = q.glyph->rect;
+      const Vec2 a0 = q.p0 + offset, a1 = q.p1 + offset;
+      auto v = [&](float vx, float vy, float u, float vv) {
+        return Vertex{vx, vy, u, vv, cr, cg, cb, ca, 0, 0, 0, 0, 0, 0};
+      };
+      Vertex a = v(a0.x, a0.y, r.uv0.x, r.uv0.y), b = v(a1.x, a0.y, r.uv1.x, r.uv0.y);
+      Vertex c2 = v(a1.x, a1.y, r.uv1.x, r.uv1.y), d = v(a0.x, a1.y, r.uv0.x, r.uv1.y);
+      push(a, b, c2);
+      push(a, c2, d);
+    }
+  };
+  // A light text with nothing opaque under it stands over the world, where
+  // light ground (a crosswalk, a roof) would swallow it: a dark rim all
+  // round keeps it legible, a pixel or two wide by its size.
+  const Vec2 middle = (p0 + p1) * 0.5f;
+  const bool backed = std::any_of(backing_.begin(), backing_.end(), [&](const auto& r) {
+    return middle.x >= r.first.x && middle.x <= r.second.x && middle.y >= r.first.y &&
+           middle.y <= r.second.y;
+  });
+  const float light = 0.2126f * color.x + 0.7152f * color.y + 0.0722f * color.z;
+  if (!backed && light > 0.5f) {
+    const float w = std::max(1.0f, std::round(static_cast<float>(px) / 16.0f));
+    const Vec4 rim = kRim * Vec4(1.0f, 1.0f, 1.0f, color.w);
+    for (const Vec2 d : {Vec2(-w, 0), Vec2(w, 0), Vec2(0, -w), Vec2(0, w), Vec2(-w, -w),
+                         Vec2(w, -w), Vec2(-w, w), Vec2(w, w)})
+      glyphs(d, rim);
+  }
+  glyphs(Vec2(0.0f), color);
 }
 
 }  // namespace ud::desktop

@@ -2,7 +2,9 @@
 // images (colour and alpha, sprite, horizontal, vertical and radial fill),
 // texts (DejaVu through SDL2_ttf, wrapped in their rect, aligned), buttons
 // and sliders in their states, laid out on the widget system's canvas (its
-// scale, and the strips it keeps clear of).
+// scale, and the strips it keeps clear of). A light text with no opaque
+// image under it (a slider's caption, a marker's distance) stands over the
+// world and gets a dark rim, so it reads on light ground too.
 //
 // Looks of controls:
 //   button pressed           its own image tinted by its pressedColor
@@ -15,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/desktop/Atlas.h"
@@ -60,6 +63,9 @@ class UiRenderer {
   Atlas& atlas_;
   Batch2D& batch_;
   std::vector<Vertex> vertices_;
+  // What this frame's opaque images cover so far, in pixels (top-left,
+  // bottom-right): a text inside one has a backing of its own.
+  std::vector<std::pair<Vec2, Vec2>> backing_;
   Vec2 screen_{1.0f};
   CanvasFit fit_;
   CanvasArea canvas_;

@@ -171,12 +171,7 @@ void GameObject::translate(Vec3 localDelta) {
 
 Mat4 GameObject::localToWorld() const {
   updateWorld();
-  Mat4 m = glm::mat4_cast(worldRotation_);
-  m[0] *= worldScale_.x;
-  m[1] *= worldScale_.y;
-  m[2] *= worldScale_.z;
-  m[3] = Vec4(worldPosition_, 1.0f);
-  return m;
+  return trsMatrix(worldPosition_, worldRotation_, worldScale_);
 }
 
 // --- hierarchy ---

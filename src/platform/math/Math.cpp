@@ -149,4 +149,13 @@ Quat slerp(Quat a, Quat b, float t) {
       Quat(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z));
 }
 
+Mat4 trsMatrix(Vec3 translation, Quat rotation, Vec3 scale) {
+  Mat4 m = glm::mat4_cast(rotation);
+  m[0] *= scale.x;
+  m[1] *= scale.y;
+  m[2] *= scale.z;
+  m[3] = Vec4(translation, 1.0f);
+  return m;
+}
+
 }  // namespace ud

@@ -65,6 +65,12 @@ float fmod(float a, float b);
 // Spherical interpolation along the shorter arc, t clamped to [0, 1].
 Quat slerp(Quat a, Quat b, float t);
 
+// The matrix that scales, then rotates, then moves: m * (p, 1) is
+// translation + rotation * (scale * p). The object tree and bulk props both
+// build their world matrices here, so a prop and an object with the same
+// pose get the same matrix to the bit.
+Mat4 trsMatrix(Vec3 translation, Quat rotation, Vec3 scale);
+
 // Rotate a vector by a unit quaternion.
 inline Vec3 rotate(Quat q, Vec3 v) {
   return q * v;

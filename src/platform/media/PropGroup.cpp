@@ -12,7 +12,8 @@ namespace {
 
 // A pose as the object tree keeps it: a child's world pose is its parent's
 // rotation and scale applied to its local one, axis by axis, exactly as
-// GameObject composes them, so a prop stands where its object did.
+// GameObject composes them, and made into a matrix by the same trsMatrix,
+// so a prop stands where its object did to the bit.
 struct PropPose {
   Vec3 position{0.0f};
   Quat rotation = identityQuat();
@@ -22,14 +23,7 @@ struct PropPose {
     return {position + rotate(rotation, scale * localPosition), rotation * localRotation,
             scale * localScale};
   }
-  Mat4 matrix() const {
-    Mat4 m = glm::mat4_cast(rotation);
-    m[0] *= scale.x;
-    m[1] *= scale.y;
-    m[2] *= scale.z;
-    m[3] = Vec4(position, 1.0f);
-    return m;
-  }
+  Mat4 matrix() const { return trsMatrix(position, rotation, scale); }
 };
 
 Status checkPart(const PropPart& part) {

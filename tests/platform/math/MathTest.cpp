@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/math/Random.h"
 
@@ -257,6 +258,22 @@ TEST(Math, SlerpEndsClampsAndTakesTheShorterArc) {
   expectSameRotation(ud::slerp(ud::identityQuat(), q90, 0.5f), ud::fromEuler({0, 45, 0}));
   expectSameRotation(ud::slerp(q90, q90, 0.3f), q90);
   EXPECT_NEAR(glm::length(ud::slerp(ud::identityQuat(), q90, 0.37f)), 1.0f, 1e-6f);
+}
+
+TEST(Math, TrsMatrixScalesThenRotatesThenMoves) {
+  const Vec3 t{10.0f, -2.5f, 300.0f};
+  const Quat r = ud::fromEuler({20.0f, 135.0f, -40.0f});
+  const Vec3 s{2.0f, 0.5f, 7.0f};
+  const ud::Mat4 m = ud::trsMatrix(t, r, s);
+  // The library's own composition of the three gives the same matrix.
+  const ud::Mat4 composed = glm::scale(glm::translate(ud::Mat4(1.0f), t) * glm::mat4_cast(r), s);
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 4; ++row) EXPECT_FLOAT_EQ(m[c][row], composed[c][row]);
+  for (const Vec3 p : {Vec3(0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(-3.0f, 4.0f, 0.25f)}) {
+    SCOPED_TRACE(::testing::Message() << p.x << "," << p.y << "," << p.z);
+    expectVec(Vec3(m * ud::Vec4(p, 1.0f)), t + ud::rotate(r, s * p), 1e-3f);
+  }
+  EXPECT_EQ(ud::trsMatrix(Vec3(0.0f), ud::identityQuat(), Vec3(1.0f)), ud::Mat4(1.0f));
 }
 
 // --- Random ---------------------------------------------------------------
