@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #endif
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -15,12 +17,12 @@ namespace {
 // The names and flags SDL, the GL loader (libglvnd) and Mesa's own loader
 // open them with, so their later opens only count a reference: libGL for
 // the GL calls and the library that makes the context (Mesa's GLX, or its
-// EGL when the player asks SDL for EGL). Every Mesa DRI driver is the same file under another name,
-// so the software one stands for them all; a GPU's vendor driver (NVIDIA) is simply not sped up.
-void preload() {
+// EGL when the player asks SDL for EGL). Every Mesa DRI driver is the same
+// file under another name, so the software one stands for them all; a
+// GPU's vendor driver (NVIDIA) is simply not sped up.
+void preload(bool egl) {
   dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
-  const char* egl = std::getenv("SDL_VIDEO_X11_FORCE_EGL");
-  if (egl && *egl && std::string(egl) != "0") {
+  if (egl) {
     dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
     dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
   } else {
@@ -42,7 +44,10 @@ void preload() {
 
 DriverPreload::DriverPreload() {
 #ifndef __EMSCRIPTEN__
-  loader_ = std::thread(preload);
+  // SDL's own reading of the hint (its environment variable, "0" and
+  // "false" for no), taken here: SDL's hints are not for other threads.
+  const bool egl = SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) == SDL_TRUE;
+  loader_ = std::thread(preload, egl);
 #endif
 }
 

@@ -688,12 +688,12 @@ void SceneRenderer::uploadMaterials(bool wait) {
 
 namespace {
 
-// A depth texture of the shadow map's height, sampled with comparison, and
+// A square depth texture `size` texels wide, sampled with comparison, and
 // the framebuffer that draws into it; empty when the GPU refuses one.
-void makeShadowTarget(gl::Texture& depth, gl::Framebuffer& target, int width, int height) {
+void makeShadowTarget(gl::Texture& depth, gl::Framebuffer& target, int size) {
   depth = gl::makeTexture();
   glBindTexture(GL_TEXTURE_2D, depth.id());
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -726,9 +726,9 @@ std::uint64_t hashBytes(std::uint64_t h, const void* data, std::size_t size) {
 
 void SceneRenderer::ensureShadowMap() {
   if (shadowFrame_ || shadowFailed_) return;
-  makeShadowTarget(stillDepth_, shadowStill_, kShadowSize, kShadowSize);
-  makeShadowTarget(fineDepth_, shadowFine_, kFineSize, kFineSize);
-  makeShadowTarget(shadowDepth_, shadowFrame_, kShadowSize, kShadowSize);
+  makeShadowTarget(stillDepth_, shadowStill_, kShadowSize);
+  makeShadowTarget(fineDepth_, shadowFine_, kFineSize);
+  makeShadowTarget(shadowDepth_, shadowFrame_, kShadowSize);
   if (!shadowStill_ || !shadowFine_ || !shadowFrame_) {
     logError("renderer: no shadow map on this GPU (drawn without)");
     shadowStill_.reset();

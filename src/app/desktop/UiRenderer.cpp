@@ -334,12 +334,7 @@ void UiRenderer::text(const Text& t, const CanvasRect& rect, Vec4 tint) {
     start = nl + 1;
   }
 
-  // Where each glyph goes.
-  struct Placed {
-    Vec2 p0, p1;
-    const Glyph* glyph;
-  };
-  std::vector<Placed> placed;
+  placed_.clear();
   const float total = static_cast<float>(font.lineSkip) * static_cast<float>(lines.size());
   float y = std::round((p0.y + p1.y) * 0.5f - total * 0.5f);
   for (const Line& line : lines) {
@@ -353,7 +348,7 @@ void UiRenderer::text(const Text& t, const CanvasRect& rect, Vec4 tint) {
       if (i > line.begin) x += static_cast<float>(atlas_.kerning(px, s[i - 1], s[i]));
       const Glyph& g = atlas_.glyph(px, s[i]);
       if (g.rect.width > 0)
-        placed.push_back(
+        placed_.push_back(
             {{x, y},
              {x + static_cast<float>(g.rect.width), y + static_cast<float>(g.rect.height)},
              &g});
@@ -365,7 +360,7 @@ void UiRenderer::text(const Text& t, const CanvasRect& rect, Vec4 tint) {
   auto glyphs = [&](Vec2 offset, Vec4 c) {
     const std::uint8_t cr = colorByte(c.x), cg = colorByte(c.y), cb = colorByte(c.z),
                        ca = colorByte(c.w);
-    for (const Placed& q : placed) {
+    for (const PlacedGlyph& q : placed_) {
       const AtlasRect& r = q.glyph->rect;
       const Vec2 a0 = q.p0 + offset, a1 = q.p1 + offset;
       auto v = [&](float vx, float vy, float u, float vv) {

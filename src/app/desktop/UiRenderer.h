@@ -66,6 +66,13 @@ class UiRenderer {
   // What this frame's opaque images cover so far, in pixels (top-left,
   // bottom-right): a text inside one has a backing of its own.
   std::vector<std::pair<Vec2, Vec2>> backing_;
+  // Where each glyph of the text being drawn goes (kept to spare a
+  // text's allocation each frame).
+  struct PlacedGlyph {
+    Vec2 p0, p1;
+    const Glyph* glyph;
+  };
+  std::vector<PlacedGlyph> placed_;
   Vec2 screen_{1.0f};
   CanvasFit fit_;
   CanvasArea canvas_;
