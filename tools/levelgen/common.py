@@ -122,15 +122,19 @@ def call(op, arg=None):
     return b
 
 
-def mesh(shape, color, emissive=False, shadow=True, texture=None):
-    c = comp("MeshRenderer", mesh=shape, color=rv(color))
+def _look(d, texture, emissive, shadow):
+    """A shape's look beyond its colour, only where it is not the default."""
     if texture:
-        c["texture"] = texture
+        d["texture"] = texture
     if emissive:
-        c["emissive"] = True
+        d["emissive"] = True
     if not shadow:
-        c["castShadow"] = False
-    return c
+        d["castShadow"] = False
+    return d
+
+
+def mesh(shape, color, emissive=False, shadow=True, texture=None):
+    return _look(comp("MeshRenderer", mesh=shape, color=rv(color)), texture, emissive, shadow)
 
 
 def prop_part(shape, position, scale, color, rotation=None, emissive=False, texture=None,
@@ -140,13 +144,7 @@ def prop_part(shape, position, scale, color, rotation=None, emissive=False, text
     if rotation is not None and any(abs(x) > 1e-9 for x in rotation):
         p["rotation"] = rv(rotation, 2)
     p["color"] = rv(color)
-    if texture:
-        p["texture"] = texture
-    if emissive:
-        p["emissive"] = True
-    if not shadow:
-        p["castShadow"] = False
-    return p
+    return _look(p, texture, emissive, shadow)
 
 
 def part(name, shape, position, scale, color, rotation=None, emissive=False, active=True,
