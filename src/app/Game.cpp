@@ -5,7 +5,11 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,10 +31,11 @@ std::string quote(const std::string& s) {
   return "'" + s + "'";
 }
 
-// The main thread's heap peaks at 8.1 MB while the first "GamePlay" loads
-// after the menus, on any level (docs/engine.md): grown by this much on top
-// of what the splash holds, the load finds all of it already touched.
-constexpr std::size_t kFirstLoadHeap = 8u << 20;
+// The main thread's heap peaks at 12.6 MB over a run (the splash and menus,
+// then "GamePlay" on any level; docs/engine.md). The game reserves that
+// much at start and has a thread fault it in, so that no load pays for new
+// memory page by page.
+constexpr std::size_t kHeapReserve = 12u << 20;
 
 // glibc gives freed memory back to the system (the heap's top past 128 KiB,
 // every block of 128 KiB or more), so each big load would fault its pages in
@@ -42,10 +47,44 @@ void keepFreedMemory() {
 #endif
 }
 
-// Grows the heap by `bytes` and writes each page once; freed, they stay with
-// the allocator for the next allocations. Emscripten's heap is one block
-// already committed.
-void growHeap(std::size_t bytes) {
+// The whole pages of a block of the main heap, which stays the allocator's
+// once freed (trimming is off): the next allocations are carved from it.
+// Empty where the allocator is not glibc's.
+struct HeapRange {
+  std::uintptr_t from = 0, to = 0;
+};
+
+HeapRange reserveHeap(std::size_t bytes) {
+#if defined(__GLIBC__)
+  void* block = std::malloc(bytes);
+  if (!block) return {};
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  std::free(block);
+  constexpr std::uintptr_t kPage = 4096;
+  return {(at + kPage - 1) & ~(kPage - 1), (at + bytes) & ~(kPage - 1)};
+#else
+  (void)bytes;
+  return {};
+#endif
+}
+
+// Faults the range's pages in, in one call that leaves their contents alone,
+// so it may run beside the allocations that use them. False where the
+// kernel cannot (before Linux 5.14).
+bool populate(HeapRange r) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE; glibc 2.36's headers lack it
+  return r.to > r.from &&
+         madvise(reinterpret_cast<void*>(r.from), r.to - r.from, kPopulateWrite) == 0;
+#else
+  (void)r;
+  return false;
+#endif
+}
+
+// The fallback: writes one byte per page of a block, freed again, from the
+// main thread.
+void touchHeap(std::size_t bytes) {
 #if defined(__GLIBC__)
   auto* block = static_cast<volatile char*>(std::malloc(bytes));
   if (!block) return;
@@ -61,6 +100,7 @@ void growHeap(std::size_t bytes) {
 Game::Game() = default;
 
 Game::~Game() {
+  if (heapFill_.joinable()) heapFill_.join();
   stopSdks();
   platform_.reset();
   engine_.reset();
@@ -81,6 +121,8 @@ WidgetSystem& Game::widgets() {
 
 Status Game::start(const GameSetup& setup) {
   keepFreedMemory();
+  if (const HeapRange heap = reserveHeap(kHeapReserve); heap.to > heap.from && kHaveThreads)
+    heapFill_ = std::thread([this, heap] { heapFilled_ = populate(heap); });
   if (setup.dataDir.empty()) {
     store_ = Store::inMemory();
   } else {
@@ -136,7 +178,8 @@ Status Game::start(const GameSetup& setup) {
 void Game::warmUp() {
   if (warm_) return;
   warm_ = true;
-  growHeap(kFirstLoadHeap);
+  if (heapFill_.joinable()) heapFill_.join();
+  if (!heapFilled_) touchHeap(kHeapReserve);
   platform_->sceneFiles().prepare("GamePlay");
 }
 

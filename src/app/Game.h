@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/check/Result.h"
 #include "platform/log/Log.h"
@@ -74,9 +75,9 @@ class Game {
   void stopSdks();
 
   // Readies the process for the first "GamePlay" while the splash shows: the
-  // heap grows once to what that load needs (kept, as the allocator keeps
-  // freed memory from the start), and the scene's files are read and
-  // expanded on a worker. start() has the second frame run it, after the
+  // scene's files are read and expanded on a worker (and, where the heap
+  // could not be faulted in off the main thread since start(), the heap is
+  // touched once here). start() has the second frame run it, after the
   // first one is drawn; calling it again does nothing.
   void warmUp();
 
@@ -100,6 +101,10 @@ class Game {
   std::unique_ptr<ads::Sdk> ads_;
   std::unique_ptr<Platform> platform_;
   bool warm_ = false;
+  // Faults the heap reserved at start in; joined by warmUp() or the
+  // destructor.
+  std::thread heapFill_;
+  bool heapFilled_ = false;  // written by heapFill_ before it ends
 };
 
 }  // namespace ud
