@@ -82,6 +82,7 @@ template <class E>
 struct EnumNames;  // specialise: static constexpr std::pair<const char*, int> names[] = {...};
 template <class S>
 class RecordBuilder;
+class JsonNode;
 
 // --- fields and operations ---
 struct FieldInfo {
@@ -96,6 +97,11 @@ struct FieldInfo {
   // paths, no file checks: kReadsAlike), so a loader that meets the same
   // designer value again may copy it from where it was read.
   std::function<void(const Component& from, Component& to)> copy;
+  // Reads a plain value (numbers, text, vectors, lists of them) straight from
+  // the scene file's tree, with no JSON document made for it; false, with
+  // the member untouched, when the value is not of its shape (`read` then
+  // says why). Empty for every other type.
+  std::function<bool(Component&, const JsonNode&)> readNode;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String };

@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/ClassInfo.h"
+#include "platform/core/JsonNode.h"
 
 namespace ud {
 
@@ -192,6 +194,109 @@ struct Codec<E> {
   }
 };
 
+// Plain values read straight from a scene file's tree: the bulk of a level
+// (a prop group's placements, colours, sizes), which would otherwise each
+// become a JSON document first. Each gives what its codec gives; it returns
+// false, leaving the value as it was, where the codec would not read the
+// value as it stands, so that the codec's read says why.
+template <class T>
+struct NodeRead;
+
+template <class T>
+concept ReadsFromNode = requires(T& v, const JsonNode& n) {
+  { NodeRead<T>::read(v, n) } -> std::same_as<bool>;
+};
+
+template <>
+struct NodeRead<bool> {
+  static bool read(bool& v, const JsonNode& n) {
+    if (!n.isBool()) return false;
+    v = n.boolean();
+    return true;
+  }
+};
+
+template <>
+struct NodeRead<std::int32_t> {
+  static bool read(std::int32_t& v, const JsonNode& n) {
+    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+    if (n.kind() == JsonNode::Kind::Integer && n.integer() >= lo && n.integer() <= hi) {
+      v = static_cast<std::int32_t>(n.integer());
+      return true;
+    }
+    if (n.kind() == JsonNode::Kind::Unsigned && n.unsignedInteger() <= std::uint64_t{hi}) {
+      v = static_cast<std::int32_t>(n.unsignedInteger());
+      return true;
+    }
+    return false;  // a whole number written with a point, too: the codec reads those
+  }
+};
+
+template <>
+struct NodeRead<float> {
+  static bool read(float& v, const JsonNode& n) {
+    if (!n.isNumber()) return false;
+    v = n.toFloat();
+    return true;
+  }
+};
+
+template <>
+struct NodeRead<double> {
+  static bool read(double& v, const JsonNode& n) {
+    if (!n.isNumber()) return false;
+    v = n.toDouble();
+    return true;
+  }
+};
+
+template <>
+struct NodeRead<std::string> {
+  static bool read(std::string& v, const JsonNode& n) {
+    if (!n.isString()) return false;
+    v.assign(n.str());
+    return true;
+  }
+};
+
+template <int N, class V>
+bool readNodeVector(V& v, const JsonNode& n) {
+  if (!n.isArray() || n.size() != N) return false;
+  V out;
+  for (int i = 0; i < N; ++i) {
+    const JsonNode& e = n[static_cast<std::size_t>(i)];
+    if (!e.isNumber()) return false;
+    out[i] = e.toFloat();
+  }
+  v = out;
+  return true;
+}
+template <>
+struct NodeRead<Vec2> {
+  static bool read(Vec2& v, const JsonNode& n) { return readNodeVector<2>(v, n); }
+};
+template <>
+struct NodeRead<Vec3> {
+  static bool read(Vec3& v, const JsonNode& n) { return readNodeVector<3>(v, n); }
+};
+template <>
+struct NodeRead<Vec4> {
+  static bool read(Vec4& v, const JsonNode& n) { return readNodeVector<4>(v, n); }
+};
+
+template <ReadsFromNode T>
+struct NodeRead<std::vector<T>> {
+  static bool read(std::vector<T>& v, const JsonNode& n) {
+    if (!n.isArray()) return false;
+    std::vector<T> out(n.size());
+    for (std::size_t i = 0; i < n.size(); ++i)
+      if (!NodeRead<T>::read(out[i], n[i])) return false;
+    v = std::move(out);
+    return true;
+  }
+};
+
 // Whether a value of type T reads the same wherever it is read: no object
 // paths to resolve, no files to look for, nothing but the value itself. A
 // record says so with `static constexpr bool kReadsAlike = true;` (each of
@@ -287,7 +392,12 @@ requires std::derived_from<T, B> ClassBuilder<T>
        [member](const Component& c) -> const void* {
          return &(static_cast<const B&>(static_cast<const T&>(c)).*member);
        },
+       {},
        {}});
+  if constexpr (ReadsFromNode<V>)
+    info_.fields.back().readNode = [member](Component& c, const JsonNode& n) {
+      return NodeRead<V>::read(static_cast<B&>(static_cast<T&>(c)).*member, n);
+    };
   if constexpr (kReadsAlike<V>)
     info_.fields.back().copy = [member](const Component& from, Component& to) {
       static_cast<B&>(static_cast<T&>(to)).*member =
@@ -312,6 +422,7 @@ ClassBuilder<T>& ClassBuilder<T>::property(std::string name, V (T::*get)() const
          return Json(Codec<std::remove_cvref_t<V>>::write((static_cast<const T&>(c).*get)()));
        },
        [](const Component&) -> const void* { return nullptr; },
+       {},
        {}});
   info_.hasProperties = true;
   return *this;

@@ -181,7 +181,10 @@ Status readFields(ComponentSpec& spec, const JsonNode& c, int scope, const Docum
     if (!f)
       return componentError(doc, t, node, *spec.info, "unknown field '" + std::string(key) + "'");
     auto index = static_cast<std::uint32_t>(f - spec.info->fields.data());
-    setField(spec, index, doc.json(v), scope < 0 ? -1 : node - scope, doc.file);
+    // Made here, where the scene may be read ahead on a worker, only for
+    // the fields that cannot read the file's node themselves.
+    const Json* value = f->readNode ? nullptr : &doc.json(v);
+    setField(spec, {index, scope < 0 ? -1 : node - scope, &v, value, &doc, &doc.file});
   }
   return {};
 }

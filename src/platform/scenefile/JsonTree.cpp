@@ -12,43 +12,6 @@
 
 namespace ud {
 
-const JsonNode* JsonNode::find(std::string_view k) const {
-  if (kind_ != Kind::Object) return nullptr;
-  std::size_t lo = 0, hi = n_;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    const std::string_view at = key(mid);
-    if (at == k) return &value(mid);
-    if (at < k) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return nullptr;
-}
-
-const char* JsonNode::typeName() const {
-  switch (kind_) {
-    case Kind::Null:
-      return "null";
-    case Kind::Bool:
-      return "a boolean";
-    case Kind::Integer:
-    case Kind::Unsigned:
-      return "an integer";
-    case Kind::Float:
-      return "a number";
-    case Kind::String:
-      return "a string";
-    case Kind::Array:
-      return "a list";
-    case Kind::Object:
-      return "an object";
-  }
-  return "a value";
-}
-
 // Builds a tree from a stream of values, in the order a reader meets them.
 // Finished values wait on a stack until their container closes; then they
 // move to the tree side by side, so a container's children sit together.
@@ -323,6 +286,9 @@ class QuickReader {
 
   static bool digit(char c) { return c >= '0' && c <= '9'; }
 
+  static constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
   bool number() {
     const char* start = p_;
     const bool negative = *p_ == '-';
@@ -336,18 +302,22 @@ class QuickReader {
     }
     const auto count = static_cast<std::size_t>(p_ - digits);
     bool fraction = false;
+    const char* point = nullptr;
     if (p_ != end_ && *p_ == '.') {
-      ++p_;
+      point = p_++;
       if (p_ == end_ || !digit(*p_)) return false;
       while (p_ != end_ && digit(*p_)) ++p_;
       fraction = true;
     }
+    const char* decimalEnd = p_;
+    bool exponent = false;
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (p_ == end_ || !digit(*p_)) return false;
       while (p_ != end_ && digit(*p_)) ++p_;
       fraction = true;
+      exponent = true;
     }
     if (p_ != end_ && digit(*p_)) return false;  // "01"
     if (!fraction) {
@@ -361,6 +331,20 @@ class QuickReader {
         out_.unsignedInteger(v);
       }
       return true;
+    }
+    // A plain decimal of at most 15 digits ("12.375", a scene's usual
+    // number): its digits as a whole number and the power of ten both are
+    // exact doubles, so one division rounds correctly, as strtod would.
+    if (point && !exponent) {
+      const auto places = static_cast<std::size_t>(decimalEnd - point - 1);
+      if (count + places <= 15) {
+        std::uint64_t m = 0;
+        for (const char* d = digits; d != decimalEnd; ++d)
+          if (d != point) m = m * 10 + static_cast<std::uint64_t>(*d - '0');
+        const double v = static_cast<double>(m) / kPowersOfTen[places];
+        out_.number(negative ? -v : v);
+        return true;
+      }
     }
     // Correctly rounded, as nlohmann's strtod reads it; a number out of
     // range either way is left to nlohmann.

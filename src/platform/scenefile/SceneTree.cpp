@@ -107,12 +107,10 @@ std::size_t SceneTree::componentCount() const {
   return n;
 }
 
-void setField(ComponentSpec& c, std::uint32_t field, const Json& value, int scopeUp,
-              const std::string& file) {
-  auto it = std::lower_bound(c.fields.begin(), c.fields.end(), field,
+void setField(ComponentSpec& c, const FieldValue& v) {
+  auto it = std::lower_bound(c.fields.begin(), c.fields.end(), v.field,
                              [](const FieldValue& f, std::uint32_t i) { return f.field < i; });
-  FieldValue v{field, scopeUp, &value, &file};
-  if (it != c.fields.end() && it->field == field) {
+  if (it != c.fields.end() && it->field == v.field) {
     *it = v;  // an override replaces the template's value
   } else {
     c.fields.insert(it, v);

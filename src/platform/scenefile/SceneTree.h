@@ -21,8 +21,16 @@ struct FieldValue {
   // The node "./" paths start from, counted back from the component's own
   // node (0: that node); -1: none (a scene's own objects).
   int scopeUp;
-  const Json* value;  // kept by one of the tree's documents
+  const JsonNode* node;  // in one of the tree's documents
+  // The value as a JSON document, made while expanding for a field that
+  // cannot read the node itself (FieldInfo::readNode); else null, and made
+  // from the node only if that read fails, to say why.
+  const Json* value;
+  const Document* doc;  // the node's
   const std::string* file;
+
+  // The same value wherever template instances share it.
+  const void* identity() const { return node; }
 };
 
 struct ComponentSpec {
@@ -82,7 +90,6 @@ struct SceneTree {
 
 // Sets (or, from an override, replaces) one field's value, keeping the
 // class's declaration order.
-void setField(ComponentSpec& c, std::uint32_t field, const Json& value, int scopeUp,
-              const std::string& file);
+void setField(ComponentSpec& c, const FieldValue& value);
 
 }  // namespace ud

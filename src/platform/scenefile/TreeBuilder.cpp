@@ -94,9 +94,12 @@ std::string componentPlace(const SceneTree& tree, int node, const ComponentSpec&
 
 // Reads one field through its codec. A field set through a property runs
 // the component's own setter, which is game code and may throw.
-Status readField(const FieldInfo& field, Component& made, const Json& value, TreeContext& ctx) {
+Status readField(const FieldInfo& field, Component& made, const FieldValue& value,
+                 TreeContext& ctx) {
   try {
-    return field.read(made, value, ctx);
+    if (value.value) return field.read(made, *value.value, ctx);
+    if (field.readNode(made, *value.node)) return {};
+    return field.read(made, value.doc->json(*value.node), ctx);
   } catch (const std::exception& e) {
     return fail(e.what());
   } catch (...) {
@@ -153,7 +156,7 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
   // Where each designer value that reads alike was first read: the
   // instances of a template share their values, and copying one (a prop
   // group's parts) costs a fraction of reading it again.
-  std::unordered_map<std::pair<const Json*, const FieldInfo*>, const Component*, PairHash> readAt;
+  std::unordered_map<std::pair<const void*, const FieldInfo*>, const Component*, PairHash> readAt;
   std::size_t next = 0;
   for (int n : order) {
     const auto& comps = tree.nodes[n].components();
@@ -163,14 +166,14 @@ Status buildTree(Engine& engine, const SceneTree& tree, GameObject* parent, Buil
       for (const FieldValue& f : comps[k].fields) {
         const FieldInfo& field = comps[k].info->fields[f.field];
         if (copies && field.copy) {
-          auto [at, first] = readAt.try_emplace({f.value, &field}, &component);
+          auto [at, first] = readAt.try_emplace({f.identity(), &field}, &component);
           if (!first) {
             field.copy(*at->second, component);
             continue;
           }
         }
         ctx.scope = f.scopeUp < 0 ? -1 : n - f.scopeUp;
-        Status read = readField(field, component, *f.value, ctx);
+        Status read = readField(field, component, f, ctx);
         if (!read && !ctx.leftForTheScenes(read.error()))
           return fail(withoutStaging(read.error().message()),
                       componentPlace(tree, n, comps[k], *f.file) + ", field '" + field.name + "'");

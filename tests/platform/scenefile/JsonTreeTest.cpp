@@ -44,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{R"({"k": 1, "a": 0, "k": 2, "k": [3]})", true},
                     Case{"[0, -0, 7, -7, 123456789012345678, -123456789012345678]", true},
                     Case{"[1.5, -0.0, 1e3, 2E-2, 6.02e+23, 0.1, 4.9e-324]", true},
+                    // Short decimals are read digit by digit, longer ones as strtod does.
+                    Case{"[12.375, -0.5, 0.000000000000001, 123456789012.345, -99999999999999.9,"
+                         " 999999999999999.9, 0.1234567890123456, 9007199254740993.0, 0.3e1]",
+                         true},
                     Case{R"(["tab\there", "q\"uote", "back\\slash\/", "\b\f\n\r"])", true},
                     Case{"[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]", true},
                     // What nlohmann reads for it.
