@@ -147,6 +147,16 @@ struct HeadStart {
   }
 };
 
+// The user's folder for what the game can make again (the linked GL
+// programs): $XDG_CACHE_HOME/updraft, else ~/.cache/updraft; "" with neither.
+std::string cacheDir() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+    return std::string(xdg) + "/updraft";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.cache/updraft";
+  return "";
+}
+
 // --- the front end ----------------------------------------------------------
 class FrontEnd {
  public:
@@ -159,6 +169,8 @@ class FrontEnd {
   // built: the scene's work overlaps the GL driver's load, which the context
   // waits for. Throws std::runtime_error when there is no window or context.
   void open(HeadStart& head) {
+    if (const std::string cache = cacheDir(); !cache.empty())
+      gl::keepProgramsIn(cache + "/programs");
     screen_.emplace(opt_, assetsDir_, head);
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     // A software rasterizer (llvmpipe under Xvfb) pays for every sample on

@@ -1,5 +1,12 @@
 #include "app/desktop/Gl.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -105,7 +112,94 @@ GLuint compile(const char* name, GLenum kind, const std::string& body) {
 
 }  // namespace
 
+namespace {
+
+std::string& programFolder() {
+  static std::string folder;
+  return folder;
+}
+
+#ifndef __EMSCRIPTEN__
+// The file a program is kept in: named after the program, the driver and
+// the sources, so any change to them makes a new file.
+std::filesystem::path programFile(const char* name, const std::string& vertex,
+                                  const std::string& fragment) {
+  std::uint64_t h = 14695981039346656037u;  // FNV-1a
+  auto mix = [&h](std::string_view text) {
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211u;
+    h = (h ^ 0xffu) * 1099511628211u;  // a separator between the parts
+  };
+  for (GLenum what : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(what));
+    mix(text ? text : "");
+  }
+  mix(header());
+  mix(vertex);
+  mix(fragment);
+  std::string file;
+  for (const char* c = name; *c; ++c)
+    file += (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-') ? *c : '_';
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::filesystem::path(programFolder()) / (file + "-" + hex + ".bin");
+}
+
+// A kept program: its binary format, then the driver's bytes.
+bool readProgram(GLuint program, const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr std::size_t kLargest = 4u << 20;
+  if (data.size() <= sizeof(GLenum) || data.size() > kLargest) return false;
+  GLenum format = 0;
+  std::memcpy(&format, data.data(), sizeof format);
+  glProgramBinary(program, format, data.data() + sizeof format,
+                  static_cast<GLsizei>(data.size() - sizeof format));
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  return ok != 0;
+}
+
+// Written beside and renamed into place, so that a run never reads half a file.
+void writeProgram(GLuint program, const std::filesystem::path& file) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  std::vector<char> data(sizeof(GLenum) + static_cast<std::size_t>(length));
+  GLenum format = 0;
+  GLsizei got = 0;
+  glGetProgramBinary(program, length, &got, &format, data.data() + sizeof format);
+  if (got <= 0) return;
+  std::memcpy(data.data(), &format, sizeof format);
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path part = file.string() + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(data.data(),
+              static_cast<std::streamsize>(sizeof format + static_cast<std::size_t>(got)));
+    if (!out) return;
+  }
+  std::filesystem::rename(part, file, ec);
+  if (ec) std::filesystem::remove(part, ec);
+}
+#endif
+
+}  // namespace
+
+void keepProgramsIn(std::string folder) {
+  programFolder() = std::move(folder);
+}
+
 Program makeProgram(const char* name, const std::string& vertex, const std::string& fragment) {
+#ifndef __EMSCRIPTEN__  // WebGL2 has no program binaries
+  std::filesystem::path kept;
+  if (!programFolder().empty()) {
+    kept = programFile(name, vertex, fragment);
+    Program read(glCreateProgram());
+    if (readProgram(read.id(), kept)) return read;
+  }
+#endif
   GLuint vs = compile(name, GL_VERTEX_SHADER, vertex);
   GLuint fs = 0;
   try {
@@ -117,6 +211,9 @@ Program makeProgram(const char* name, const std::string& vertex, const std::stri
   Program p(glCreateProgram());
   glAttachShader(p.id(), vs);
   glAttachShader(p.id(), fs);
+#ifndef __EMSCRIPTEN__
+  if (!kept.empty()) glProgramParameteri(p.id(), GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
   glLinkProgram(p.id());
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -129,6 +226,9 @@ Program makeProgram(const char* name, const std::string& vertex, const std::stri
     glGetProgramInfoLog(p.id(), len, nullptr, log.data());
     throw std::runtime_error(std::string("shader ") + name + " (link): " + log.data());
   }
+#ifndef __EMSCRIPTEN__
+  if (!kept.empty()) writeProgram(p.id(), kept);
+#endif
   return p;
 }
 

@@ -82,8 +82,17 @@ bool isEs();
 
 // Compiles and links a program from sources written without a #version line;
 // the right one and default precisions are put in front. Throws
-// std::runtime_error with the compiler's log.
+// std::runtime_error with the compiler's log. With a program folder set, a
+// program linked before by this driver is read back from it instead, and a
+// new one is written there.
 Program makeProgram(const char* name, const std::string& vertex, const std::string& fragment);
+
+// Where linked programs are kept between runs, in the driver's own binary
+// form ("" : nowhere, the default). Compiling GLSL costs a software driver
+// ~10 ms for the first program of a process, reading one back under 1 ms; a
+// file the driver no longer takes (another driver or version, a damaged
+// file) is compiled again and replaced. Call before the first makeProgram.
+void keepProgramsIn(std::string folder);
 
 GLint uniform(const Program& p, const char* name);
 
