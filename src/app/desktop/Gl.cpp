@@ -110,10 +110,6 @@ GLuint compile(const char* name, GLenum kind, const std::string& body) {
   return s;
 }
 
-}  // namespace
-
-namespace {
-
 std::string& programFolder() {
   static std::string folder;
   return folder;
@@ -157,6 +153,10 @@ bool readProgram(GLuint program, const std::filesystem::path& file) {
                   static_cast<GLsizei>(data.size() - sizeof format));
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok)
+    while (glGetError() != GL_NO_ERROR) {
+      // a format the driver no longer knows: not the draw's error
+    }
   return ok != 0;
 }
 
