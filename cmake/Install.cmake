@@ -5,6 +5,7 @@
 #
 # lays out
 #   bin/updraft
+#   lib/updraft/                  our own SDL2 and SDL2_ttf, when built (tools/desktop-deps.sh)
 #   share/updraft/                the assets (scenes, templates, sounds)
 #   share/updraft/fonts/          the window's font and its licence
 #   share/applications/updraft.desktop
@@ -34,6 +35,19 @@ if("UD_HAVE_DESKTOP=1" IN_LIST ud_app_defs)
     endif()
   else()
     message(STATUS "No DejaVu Sans Bold: the install ships no font (the window asks fontconfig)")
+  endif()
+  # Our own SDL2 and SDL2_ttf (tools/desktop-deps.sh) go with the game, beside it in
+  # lib/updraft, found through the binary's $ORIGIN-relative run path. Debian's SDL_mixer, opened
+  # at run time, finds this libSDL2-2.0.so.0 already loaded by its soname.
+  if(UD_NATIVE_SDL)
+    set(ud_private_lib ${CMAKE_INSTALL_LIBDIR}/updraft)
+    foreach(lib libSDL2-2.0.so.0 libSDL2_ttf-2.0.so.0)
+      file(REAL_PATH "${UD_NATIVE_SDL}/lib/${lib}" ud_lib_file)
+      install(FILES "${ud_lib_file}" DESTINATION ${ud_private_lib} RENAME ${lib})
+    endforeach()
+    file(RELATIVE_PATH ud_bin_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${ud_private_lib}")
+    set_target_properties(updraft PROPERTIES INSTALL_RPATH "$ORIGIN/${ud_bin_to_lib}")
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${ud_private_lib}")
   endif()
   install(FILES cmake/package/updraft.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES cmake/package/updraft.svg

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Updraft needs, when they are missing.
+# Installs the Debian 12 packages Updraft needs, when they are missing, and
+# for the window (desktop, all) builds its own SDL2 and SDL2_ttf into their
+# cache once (tools/desktop-deps.sh, which the release tree's CMake finds).
 # Usage: tools/deps.sh [build|desktop|fuzz|all]   (default: all; fuzz: clang's
 # libFuzzer for tools/fuzz.sh, which is not part of all)
 set -euo pipefail
@@ -22,11 +24,15 @@ missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+case "${1:-all}" in
+  desktop | all) "$(dirname "$0")/desktop-deps.sh" >/dev/null ;;
+esac

@@ -23,7 +23,16 @@ set(want bin/updraft share/updraft/scenes/order.json share/updraft/scenes/GamePl
 if(WINDOW)
   list(APPEND want share/updraft/fonts/DejaVuSans-Bold.ttf share/applications/updraft.desktop
     share/icons/hicolor/scalable/apps/updraft.svg)
-  if(NOT fields MATCHES "Depends:[^\n]*libsdl2-2.0")
+  if(OWN_SDL)
+    # Our own SDL2 and SDL2_ttf go in the package, and the unpacked game must load those.
+    list(APPEND want lib/updraft/libSDL2-2.0.so.0 lib/updraft/libSDL2_ttf-2.0.so.0)
+    execute_process(COMMAND ldd ${root}/bin/updraft OUTPUT_VARIABLE libs)
+    foreach(lib libSDL2-2.0.so.0 libSDL2_ttf-2.0.so.0)
+      if(NOT libs MATCHES "${lib} => ${root}/bin/\\.\\./lib/updraft/${lib}")
+        message(FATAL_ERROR "the unpacked game does not load its own ${lib}:\n${libs}")
+      endif()
+    endforeach()
+  elseif(NOT fields MATCHES "Depends:[^\n]*libsdl2-2.0")
     message(FATAL_ERROR "the package does not depend on SDL2:\n${fields}")
   endif()
   # Opened at run time, so only the package's own list names it.
