@@ -47,13 +47,9 @@ void keepFreedMemory() {
 #endif
 }
 
-// The whole pages of a block of the main heap, which stays the allocator's
-// once freed (trimming is off): the next allocations are carved from it.
-// Empty where the allocator is not glibc's.
-struct HeapRange {
-  std::uintptr_t from = 0, to = 0;
-};
-
+// A block of the main heap, freed at once: it stays the allocator's
+// (trimming is off), and the next allocations are carved from it. Empty
+// where the allocator is not glibc's.
 HeapRange reserveHeap(std::size_t bytes) {
 #if defined(__GLIBC__)
   void* block = std::malloc(bytes);
@@ -121,8 +117,9 @@ WidgetSystem& Game::widgets() {
 
 Status Game::start(const GameSetup& setup) {
   keepFreedMemory();
-  if (const HeapRange heap = reserveHeap(kHeapReserve); heap.to > heap.from && kHaveThreads)
-    heapFill_ = std::thread([this, heap] { heapFilled_ = populate(heap); });
+  reserve_ = reserveHeap(kHeapReserve);
+  if (setup.fillHeapAtStart && kHaveThreads && reserve_.to > reserve_.from)
+    heapFill_ = std::thread([this] { heapFilled_ = populate(reserve_); });
   if (setup.dataDir.empty()) {
     store_ = Store::inMemory();
   } else {
@@ -178,7 +175,11 @@ Status Game::start(const GameSetup& setup) {
 void Game::warmUp() {
   if (warm_) return;
   warm_ = true;
-  if (heapFill_.joinable()) heapFill_.join();
+  if (heapFill_.joinable()) {
+    heapFill_.join();
+  } else {
+    heapFilled_ = populate(reserve_);  // one call, a few milliseconds of the second frame
+  }
   if (!heapFilled_) touchHeap(kHeapReserve);
   platform_->sceneFiles().prepare("GamePlay");
 }

@@ -55,8 +55,17 @@ struct GameSetup {
   AudioBackend* audio = nullptr;  // null: the silent backend that records
   // Engine and SDK records (scene loads, sounds, ads, analytics).
   std::function<void(const nlohmann::json&)> trace;
+  // Faults the heap's reserve in on a thread from the start, for a load that
+  // may come before any frame; false (a window) fills it at the second frame
+  // instead, so that the work never contends with the first one.
+  bool fillHeapAtStart = true;
   // Every store write, delete-all and save (Store::setObserver's calls).
   std::function<void(std::string_view key, std::optional<std::int32_t> value)> storeObserver;
+};
+
+// Whole pages of the main heap: a block the allocator keeps once freed.
+struct HeapRange {
+  std::uintptr_t from = 0, to = 0;
 };
 
 class Game {
@@ -75,10 +84,11 @@ class Game {
   void stopSdks();
 
   // Readies the process for the first "GamePlay" while the splash shows: the
-  // scene's files are read and expanded on a worker (and, where the heap
-  // could not be faulted in off the main thread since start(), the heap is
-  // touched once here). start() has the second frame run it, after the
-  // first one is drawn; calling it again does nothing.
+  // scene's files are read and expanded on a worker, and the heap's reserve
+  // is faulted in here unless a thread did it from the start (touched page
+  // by page where the kernel cannot fault a range in). start() has the
+  // second frame run it, after the first one is drawn; calling it again
+  // does nothing.
   void warmUp();
 
   // Valid after a successful start.
@@ -101,8 +111,9 @@ class Game {
   std::unique_ptr<ads::Sdk> ads_;
   std::unique_ptr<Platform> platform_;
   bool warm_ = false;
-  // Faults the heap reserved at start in; joined by warmUp() or the
-  // destructor.
+  // The main heap's reserve and the thread that faults it in (joined by
+  // warmUp() or the destructor).
+  HeapRange reserve_;
   std::thread heapFill_;
   bool heapFilled_ = false;  // written by heapFill_ before it ends
 };

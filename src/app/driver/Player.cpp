@@ -191,6 +191,7 @@ Status Player::start(const DriverOptions& o, const std::string& assetsDir,
   setup.storeBusyTimeoutMs = o.storeBusyTimeoutMs;
   setup.deterministicAds = hooks == nullptr;  // a headless run repeats exactly
   setup.audio = hooks ? hooks->audio : nullptr;
+  setup.fillHeapAtStart = hooks == nullptr;  // a window's first frame comes first
   setup.trace = [this](const Json& r) { record(r); };
   setup.storeObserver = [this](std::string_view key, std::optional<std::int32_t> value) {
     if (value)
