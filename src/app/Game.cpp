@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -118,8 +119,8 @@ WidgetSystem& Game::widgets() {
 Status Game::start(const GameSetup& setup) {
   keepFreedMemory();
   reserve_ = reserveHeap(kHeapReserve);
-  if (setup.fillHeapAtStart && kHaveThreads && reserve_.to > reserve_.from)
-    heapFill_ = std::thread([this] { heapFilled_ = populate(reserve_); });
+  fillAtWarmUp_ = !setup.fillHeapAtStart;
+  if (setup.fillHeapAtStart) fillHeap();
   if (setup.dataDir.empty()) {
     store_ = Store::inMemory();
   } else {
@@ -172,15 +173,20 @@ Status Game::start(const GameSetup& setup) {
   return {};
 }
 
+void Game::fillHeap() {
+  // One page first, here: where the kernel cannot fault a range in, this
+  // thread touches the pages itself (no other thread may write them).
+  if (!populate({reserve_.from, std::min(reserve_.to, reserve_.from + 4096)})) {
+    touchHeap(kHeapReserve);
+    return;
+  }
+  if (kHaveThreads) heapFill_ = std::thread([this] { populate(reserve_); });
+}
+
 void Game::warmUp() {
   if (warm_) return;
   warm_ = true;
-  if (heapFill_.joinable()) {
-    heapFill_.join();
-  } else {
-    heapFilled_ = populate(reserve_);  // one call, a few milliseconds of the second frame
-  }
-  if (!heapFilled_) touchHeap(kHeapReserve);
+  if (fillAtWarmUp_) fillHeap();
   platform_->sceneFiles().prepare("GamePlay");
 }
 

@@ -56,8 +56,8 @@ struct GameSetup {
   // Engine and SDK records (scene loads, sounds, ads, analytics).
   std::function<void(const nlohmann::json&)> trace;
   // Faults the heap's reserve in on a thread from the start, for a load that
-  // may come before any frame; false (a window) fills it at the second frame
-  // instead, so that the work never contends with the first one.
+  // may come before any frame; false (a window) starts that thread at the
+  // second frame instead, so that its work never contends with the first.
   bool fillHeapAtStart = true;
   // Every store write, delete-all and save (Store::setObserver's calls).
   std::function<void(std::string_view key, std::optional<std::int32_t> value)> storeObserver;
@@ -85,8 +85,7 @@ class Game {
 
   // Readies the process for the first "GamePlay" while the splash shows: the
   // scene's files are read and expanded on a worker, and the heap's reserve
-  // is faulted in here unless a thread did it from the start (touched page
-  // by page where the kernel cannot fault a range in). start() has the
+  // is faulted in on a thread if it was not from the start. start() has the
   // second frame run it, after the first one is drawn; calling it again
   // does nothing.
   void warmUp();
@@ -111,11 +110,12 @@ class Game {
   std::unique_ptr<ads::Sdk> ads_;
   std::unique_ptr<Platform> platform_;
   bool warm_ = false;
-  // The main heap's reserve and the thread that faults it in (joined by
-  // warmUp() or the destructor).
+  // The main heap's reserve and the thread that faults it in (joined by the
+  // destructor).
+  void fillHeap();
   HeapRange reserve_;
+  bool fillAtWarmUp_ = false;
   std::thread heapFill_;
-  bool heapFilled_ = false;  // written by heapFill_ before it ends
 };
 
 }  // namespace ud
