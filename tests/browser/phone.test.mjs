@@ -238,6 +238,9 @@ test('the fixed-wing aircraft turns under the phone\'s motion sensor', { timeout
   const turns = {};
   for (const side of [1, -1]) {
     const p = await phonePage();
+    // One canvas pixel per CSS pixel: what is tested is the sensor's way in,
+    // and a frame of the software rasterizer costs a ninth of the phone's.
+    await p.page.setViewport({ ...phone, deviceScaleFactor: 1 });
     const cdp = await p.page.createCDPSession();
     // The phone held in landscape (its top to the left), its right side
     // tipped down (side 1) or up (side -1) by 20 degrees: the motion sensor

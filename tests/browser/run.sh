@@ -2,7 +2,8 @@
 # The browser tier: the web build (build/web, from tools/web/build.sh) played
 # in Debian's Chromium as a phone, driven by puppeteer-core (installed from
 # npm into build/web-test, its browser download off). Screenshots land in
-# build/web-test/shots.
+# build/web-test/shots. UPDRAFT_TEST_PATTERN=<regex> plays only the tests
+# whose names match it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -30,4 +31,4 @@ web_puppeteer "$work"
 # and ?script=scenarios/... name the files under tests/).
 web_serve "$work/serve.log" tests
 
-UPDRAFT_WEB_URL=$url UPDRAFT_WEB_TEST=$work node --test tests/browser/phone.test.mjs
+UPDRAFT_WEB_URL=$url UPDRAFT_WEB_TEST=$work node --test ${UPDRAFT_TEST_PATTERN:+--test-name-pattern="$UPDRAFT_TEST_PATTERN"} tests/browser/phone.test.mjs
