@@ -32,10 +32,11 @@ std::string quote(const std::string& s) {
   return "'" + s + "'";
 }
 
-// The main thread's heap peaks at 12.6 MB over a run (the splash and menus,
-// then "GamePlay" on any level; docs/engine.md). The game reserves that
-// much at start and has a thread fault it in, so that no load pays for new
-// memory page by page.
+// What the first "GamePlay" needs on top of the start's heap, with room:
+// after the splash and menus its load peaks at 8.1 MB, and a process that
+// loads it first stays within the reserve (docs/engine.md). The game
+// reserves it at start and has a thread fault it in, so that the load pays
+// for no new memory page by page.
 constexpr std::size_t kHeapReserve = 12u << 20;
 
 // glibc gives freed memory back to the system (the heap's top past 128 KiB,
